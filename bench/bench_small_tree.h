@@ -118,6 +118,16 @@ class WalkHost : public core::ScriptedRunHost {
   }
   [[nodiscard]] const std::vector<core::ListEntry>& listViewRoot() const override { return entries_; }
   [[nodiscard]] int listCount() const override { return static_cast<int>(entries_.size()); }
+  [[nodiscard]] core::JobListing jobListing() override {
+    return [walk = engine_.jobWalk()](const std::string& folder, std::vector<core::ListEntry>& entries) {
+      std::string f = folder;
+      std::vector<mainwin::FileEntry> walked;
+      if (walk.list(f, walked) != mainwin::kListDone) return false;
+      entries.clear();
+      for (const mainwin::FileEntry& e : walked) entries.push_back(core::ListEntry{.name = e.name, .attributes = e.attrs});
+      return true;
+    };
+  }
 
  private:
   mainwin::FileListEngine engine_;

@@ -27,6 +27,7 @@
 
 namespace platform {
 struct FileStatus;
+struct FileVersion;
 struct TrashEntry;
 class HeldFile;
 class StepScope;
@@ -128,6 +129,11 @@ struct UsableChecks {
   // RunItem::entry()). A file listed as no system file is opened without a look at its type by
   // name first; the type of what opened is still checked.
   const ListEntry* listed = nullptr;
+  // Access::Read without a binary test: the version of the file as a reader ahead of the run
+  // opened and read it. When the entry at path is still that very file, unchanged, it is usable
+  // after one status look and nothing is opened (keep stays empty: the caller uses what that
+  // reader found); otherwise the file is checked and opened as without it.
+  const platform::FileVersion* seenAhead = nullptr;
 };
 
 // How copyFileChunked writes its copy, e.g. {.replace = true, .durable = true}.

@@ -6,6 +6,7 @@
 #include "core/answer_codes.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ enum class CancelState : std::uint8_t {
 
 // Results of updateFiles.
 enum UpdateFilesResult : int { kListMissing = 0, kListDone = 1, kListCancelled = 2 };
+
+// How a job walk lists one folder (updateFiles(false, folder) into listViewRoot), as a function
+// that any thread may call while the run goes on: it lists with the filters and sort that held
+// when it was made, changes nothing, and fills entries as listViewRoot would hold them. False for
+// a folder that is missing, unreadable or whose listing was cut short (entries then mean nothing).
+using JobListing = std::function<bool(const std::string& folder, std::vector<ListEntry>& entries)>;
 
 // How the main window is refreshed after a run (finishOperation).
 enum class RefreshMode { None = 0, ListAndTree = 1, ListOnly = 2 };
@@ -80,6 +87,9 @@ class RunHost {
   // The entries of the last listing, sorted as the visible list.
   [[nodiscard]] virtual const std::vector<ListEntry>& listViewRoot() const = 0;
   [[nodiscard]] virtual int listCount() const = 0;
+  // updateFiles(false, ...)'s listing as a JobListing, for threads that read ahead of a run; an
+  // empty function where the host cannot give one (nothing is then listed ahead).
+  [[nodiscard]] virtual JobListing jobListing() { return {}; }
   // The main window's current folder (with a trailing "/").
   [[nodiscard]] virtual std::string dir1() const = 0;
   // Refreshes the main window (never called with RefreshMode::None).

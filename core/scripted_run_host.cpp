@@ -33,14 +33,15 @@ void ScriptedRunHost::doEvents() {
   }
 }
 
-bool ScriptedRunHost::listReal(const std::string& folder) {
+bool ScriptedRunHost::listReal(const std::string& folder, bool withHidden, std::vector<ListEntry>& entries) {
+  entries.clear();
   platform::FolderReader reader;
   if (reader.open(folder) != 0) return false;
   std::vector<platform::DirName> names;
   if (reader.readNames(names) != 0) return false;
   const std::unordered_set<std::string> hidden = reader.hiddenNames();
   for (const platform::DirName& n : names) {
-    if (!listHidden && platform::isHiddenEntry(n.name, hidden)) continue;
+    if (!withHidden && platform::isHiddenEntry(n.name, hidden)) continue;
     if (platform::isHiddenFileName(n.name)) continue;  // as the main window's job walk
     const platform::EntryStatus st = reader.status(n.name, platform::kStatSize | platform::kStatTimes);
     if (!st.ok || !st.isRegular || st.isSymlink) continue;
@@ -50,10 +51,10 @@ bool ScriptedRunHost::listReal(const std::string& folder) {
     e.modified = st.modified;
     if (st.hasCreated) e.created = st.created;
     if (st.readOnly) e.attributes |= kAttrReadOnly;
-    entries_.push_back(std::move(e));
+    entries.push_back(std::move(e));
   }
   std::string keyA, keyB;
-  std::sort(entries_.begin(), entries_.end(),
+  std::sort(entries.begin(), entries.end(),
             [&](const ListEntry& a, const ListEntry& b) { return nameKeyLess(a.name, b.name, keyA, keyB); });
   return true;
 }
@@ -65,11 +66,18 @@ UpdateFilesResult ScriptedRunHost::updateFiles(bool visibleList, const std::stri
   // A folder reported missing leaves no entries behind from the folder listed before it.
   entries_.clear();
   if (forced != forcedResults.end()) return forced->second;
-  if (realListing) return listReal(folder) ? kListDone : kListMissing;
+  if (realListing) return listReal(folder, listHidden, entries_) ? kListDone : kListMissing;
   const auto fake = fakeFolders.find(folder);
   if (fake == fakeFolders.end()) return kListMissing;
   entries_ = fake->second;
   return kListDone;
+}
+
+JobListing ScriptedRunHost::jobListing() {
+  if (!realListing || !jobListingShown) return {};
+  return [withHidden = listHidden](const std::string& folder, std::vector<ListEntry>& entries) {
+    return listReal(folder, withHidden, entries);
+  };
 }
 
 }  // namespace core

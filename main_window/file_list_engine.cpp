@@ -25,17 +25,24 @@ FileListEngine::VisibleFill FileListEngine::fillVisible(std::string_view folder,
   return fill;
 }
 
-int FileListEngine::fillJobWalk(std::string& folder, ListingObserver* observer) {
-  const ResolvedFilter filter = resolveFilters(filters_);
-  myPattern_ = filter.myPattern;
-  std::vector<FileEntry>().swap(job_);  // the last walk's entries are stale now: free them first
-  Listing l = listFolder(folder, filter, jobWalkDetails(sort_), sort_, observer);
+int FileListEngine::JobWalk::list(std::string& folder, std::vector<FileEntry>& entries,
+                                  ListingObserver* observer) const {
+  Listing l = listFolder(folder, filter, jobWalkDetails(sort), sort, observer);
   folder = l.folder;
-  if (l.result != kListCancelled) job_ = std::move(l.entries);
+  entries.clear();
+  if (l.result != kListCancelled) entries = std::move(l.entries);
   // The folder's record of the Hidden flag is no file of the user's: no tool gets it.
-  std::erase_if(job_, [](const FileEntry& e) { return platform::isHiddenFileName(e.name); });
-  listCount_ = static_cast<long>(job_.size());
+  std::erase_if(entries, [](const FileEntry& e) { return platform::isHiddenFileName(e.name); });
   return l.result;
+}
+
+int FileListEngine::fillJobWalk(std::string& folder, ListingObserver* observer) {
+  const JobWalk walk = jobWalk();
+  myPattern_ = walk.filter.myPattern;
+  std::vector<FileEntry>().swap(job_);  // the last walk's entries are stale now: free them first
+  const int result = walk.list(folder, job_, observer);
+  listCount_ = static_cast<long>(job_.size());
+  return result;
 }
 
 }  // namespace mainwin

@@ -56,6 +56,17 @@ class FileListEngine {
   // one trailing "/". Returns kListFailed (missing folder: no entries, listCount 0), kListDone or
   // kListCancelled (no entries, listCount 0).
   int fillJobWalk(std::string& folder, ListingObserver* observer = nullptr);
+
+  // fillJobWalk's listing with the filters and sort as they are when it is taken, apart from the
+  // engine: any thread may call list() while the window thread goes on (a reader ahead of a run).
+  struct JobWalk {
+    ResolvedFilter filter;
+    SortState sort;
+    // Lists folder into entries exactly as fillJobWalk would (folder handed back with one
+    // trailing "/"); the same results.
+    int list(std::string& folder, std::vector<FileEntry>& entries, ListingObserver* observer = nullptr) const;
+  };
+  [[nodiscard]] JobWalk jobWalk() const { return {resolveFilters(filters_), sort_}; }
   [[nodiscard]] const std::vector<FileEntry>& jobEntries() const { return job_; }
   // Hands the job walk's entries over (jobEntries() is empty afterwards; listCount() stays), so
   // that a run over a million files holds them once.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 #include <random>
 
 namespace mainwin {
@@ -355,6 +356,13 @@ TEST_F(ListingFixture, EngineWidthRuleAndJobWalk) {
   EXPECT_EQ(folder, dir_);
   EXPECT_EQ(names(engine.jobEntries()), (Names{"ro.txt", "plain.txt"}));
   EXPECT_EQ(engine.jobEntries()[0].known, kDetailSize);  // only what the sort needs
+
+  // The same walk taken apart from the engine lists the same on another thread.
+  const FileListEngine::JobWalk walk = engine.jobWalk();
+  std::vector<FileEntry> apart;
+  std::string again = dir_;
+  std::thread([&] { EXPECT_EQ(walk.list(again, apart), kListDone); }).join();
+  EXPECT_EQ(names(apart), names(engine.jobEntries()));
 }
 
 // A tool's walk lists hidden files when asked, but never the folder's ".hidden" itself.

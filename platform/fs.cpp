@@ -114,6 +114,23 @@ FileStatus fileStatus(std::string_view path, bool followLinks) {
   return gSource->query(str(path), followLinks);
 }
 
+FileVersion versionOf(const struct stat& st) {
+  return {.device = st.st_dev,
+          .inode = st.st_ino,
+          .size = static_cast<std::uint64_t>(st.st_size),
+          .modifiedSec = st.st_mtim.tv_sec,
+          .changedSec = st.st_ctim.tv_sec,
+          .modifiedNsec = st.st_mtim.tv_nsec,
+          .changedNsec = st.st_ctim.tv_nsec};
+}
+
+bool isUnchanged(std::string_view path, const FileVersion& seen) {
+  const EntryAt at(path);
+  struct stat st {};
+  if (at.error() != 0 || ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return S_ISREG(st.st_mode) && versionOf(st) == seen;
+}
+
 int setFileTimes(std::string_view path, const FileTime* accessed, const FileTime* modified) {
   struct timespec ts[2];
   ts[0].tv_sec = accessed ? accessed->sec : 0;

@@ -70,6 +70,21 @@ class ScopedMetadataSource {
 // created is unknown).
 [[nodiscard]] FileStatus statusOf(const struct stat& st);
 
+// Which file, how long, and when its bytes and its status last changed: two looks at a file that
+// give the same version saw the same bytes, but for a change within one tick of the file
+// system's clock after the first look (a reader that trusts an earlier look leaves out files
+// changed that recently).
+struct FileVersion {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedSec = 0, changedSec = 0;
+  std::int64_t modifiedNsec = 0, changedNsec = 0;
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+[[nodiscard]] FileVersion versionOf(const struct stat& st);
+// Whether the entry at path (through the thread's scope; a link is not followed) is the regular
+// file of version seen: one status look, nothing opened.
+[[nodiscard]] bool isUnchanged(std::string_view path, const FileVersion& seen);
+
 // Sets the last-access and/or last-modified time (nullptr leaves that time unchanged). Does not
 // follow a symlink. 0 or errno. The creation time cannot be set on Linux: see canSetCreationTime.
 int setFileTimes(std::string_view path, const FileTime* accessed, const FileTime* modified);

@@ -26,6 +26,21 @@ namespace mainwin {
 
 namespace {
 
+// A job walk's entries as the pipeline's listViewRoot holds them.
+void toListEntries(std::vector<FileEntry> walked, std::vector<core::ListEntry>& entries) {
+  entries.clear();
+  entries.reserve(walked.size());
+  for (FileEntry& e : walked) {
+    core::ListEntry le;
+    le.name = std::move(e.name);
+    le.size = e.size;
+    le.modified = e.modified;
+    le.created = (e.known & kDetailTimes) && e.hasCreated ? e.created : core::ListEntry::kUnknownTime;
+    le.attributes = e.attrs;
+    entries.push_back(std::move(le));
+  }
+}
+
 // Width the sort and column menus give a hidden column, in twips.
 constexpr int kShownColumnTwips = 2200;
 
@@ -351,19 +366,21 @@ int FileListController::updateFiles(bool visible, const std::string& folder) {
     result = engine_.fillJobWalk(f, &progress);
     --listingDepth_;
   }
-  std::vector<FileEntry> walked = engine_.takeJobEntries();
-  jobEntries_.reserve(walked.size());
-  for (FileEntry& e : walked) {
-    core::ListEntry le;
-    le.name = std::move(e.name);
-    le.size = e.size;
-    le.modified = e.modified;
-    le.created = (e.known & kDetailTimes) && e.hasCreated ? e.created : core::ListEntry::kUnknownTime;
-    le.attributes = e.attrs;
-    jobEntries_.push_back(std::move(le));
-  }
+  toListEntries(engine_.takeJobEntries(), jobEntries_);
   afterListing();
   return result;
+}
+
+core::JobListing FileListController::jobListing() {
+  if (hasLoaded_ == 0) return {};
+  syncFilters();
+  return [walk = engine_.jobWalk()](const std::string& folder, std::vector<core::ListEntry>& entries) {
+    std::string f = folder;
+    std::vector<FileEntry> walked;
+    if (walk.list(f, walked) != kListDone) return false;
+    toListEntries(std::move(walked), entries);
+    return true;
+  };
 }
 
 int FileListController::fillVisibleNow(const std::string& folder) {

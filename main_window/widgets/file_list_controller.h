@@ -63,6 +63,9 @@ class FileListController : public QObject {
   [[nodiscard]] long listCount() const { return engine_.listCount(); }
   // The last job walk's entries, sorted as the visible list (the pipeline's listViewRoot).
   [[nodiscard]] const std::vector<core::ListEntry>& jobEntries() const { return jobEntries_; }
+  // The job walk's listing with the filters and sort as they are now, for threads that read
+  // ahead of a run (the pipeline's jobListing): nothing while the window has not loaded.
+  [[nodiscard]] core::JobListing jobListing();
   // The first n names of the visible list (tools' previews), in list order.
   [[nodiscard]] std::vector<std::string> firstVisibleNames(int n = 5) const;
 

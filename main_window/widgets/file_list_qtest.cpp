@@ -34,6 +34,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 
 using namespace mainwin;
 
@@ -329,6 +330,18 @@ class FileListTest : public QObject {
     std::string f = folder();
     QCOMPARE(c_->updateFiles(false, f), 1);
     QCOMPARE(c_->jobEntries().front().name, std::string("b.doc"));
+    // A reader ahead of a run lists it the same, on a thread of its own.
+    const core::JobListing listing = c_->jobListing();
+    QVERIFY(listing);
+    std::vector<core::ListEntry> apart;
+    bool listed = false;
+    std::thread([&] { listed = listing(f, apart); }).join();
+    QVERIFY(listed);
+    QCOMPARE(apart.size(), c_->jobEntries().size());
+    for (std::size_t i = 0; i < apart.size(); ++i) {
+      QCOMPARE(apart[i].name, c_->jobEntries()[i].name);
+      QCOMPARE(apart[i].attributes, c_->jobEntries()[i].attributes);
+    }
 
     // Narrowing the sort column makes the next fill fall back to Name ascending.
     c_->pane()->setColumnTwips(kColSize, 300);

@@ -94,6 +94,8 @@ core::UpdateFilesResult MainRunHost::updateFiles(bool visibleList, const std::st
 
 const std::vector<core::ListEntry>& MainRunHost::listViewRoot() const { return form_.list().jobEntries(); }
 
+core::JobListing MainRunHost::jobListing() { return form_.list().jobListing(); }
+
 int MainRunHost::listCount() const { return static_cast<int>(form_.list().listCount()); }
 
 std::string MainRunHost::dir1() const { return form_.currentFolder(); }

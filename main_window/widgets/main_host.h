@@ -51,6 +51,7 @@ class MainRunHost : public uikit::DialogRunHost {
   void hideProgress(core::ToolForm* owner, bool reEnableOwner) override;
   core::UpdateFilesResult updateFiles(bool visibleList, const std::string& folder) override;
   [[nodiscard]] const std::vector<core::ListEntry>& listViewRoot() const override;
+  [[nodiscard]] core::JobListing jobListing() override;
   [[nodiscard]] int listCount() const override;
   [[nodiscard]] std::string dir1() const override;
   void refreshMain(core::RefreshMode mode) override;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,10 +35,6 @@ void pause() {
 #endif
 }
 
-bool sameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // Times within this of the helper's look may hide a later change in the same tick. File systems
 // that keep whole seconds (or two, as FAT) need more than those that keep nanoseconds, whose
 // clock moves in ticks of a few milliseconds.
@@ -52,11 +49,6 @@ bool tooRecent(const struct stat& st, const struct timespec& now) {
 }
 
 }  // namespace
-
-bool AheadFinding::judges(const struct stat& seen) const {
-  return seen.st_dev == device && seen.st_ino == inode && seen.st_size == size &&
-         sameTime(seen.st_mtim, modified) && sameTime(seen.st_ctim, changed);
-}
 
 ReadAhead::ReadAhead(Limits limits, const ContentMatcher& matcher) : limits_(limits), matcher_(matcher) {}
 
@@ -76,28 +68,69 @@ ReadAhead::~ReadAhead() {
   }
   wake_.fetch_add(1);
   wake_.notify_all();
+  active_.store(std::numeric_limits<int>::max());  // the waiting helpers come to see stop_
+  active_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
-void ReadAhead::start(const std::string& root) {
+void ReadAhead::start(const std::string& root, Plan plan) {
   if (!threads_.empty() || root_) return;
   root_.emplace(root);
   // Without the run's folder no path can be reached safely: every file is left to the run.
   if (root_->error() != 0) return;
-  for (int i = 0; i < std::max(limits_.helpers, 1); ++i) threads_.emplace_back([this] { helper(); });
+  plan_ = std::move(plan);
+  if (!plan_.names) plan_.folders.clear();
+  active_.store(std::max(limits_.helpers, 1));
+  for (int i = 0; i < std::max(limits_.helpersOnDisk, active_.load()); ++i)
+    threads_.emplace_back([this, i] { helper(i); });
+  if (!plan_.folders.empty()) threads_.emplace_back([this] { lister(); });
+}
+
+void ReadAhead::queue(const std::string& folder, std::size_t place, const std::vector<std::string>& names) {
+  std::string path;
+  for (const std::string& name : names) {
+    path.assign(folder).append(name);
+    slots_.push_back(std::make_shared<Slot>(path, place));
+  }
 }
 
 void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::string>& names) {
   bool wake = false;
   {
     const std::lock_guard lock(lock_);
-    slots_.clear();  // the last folder's files are done with (a helper reading one keeps its slot)
-    std::string path;
-    for (const std::string& name : names) {
-      path.assign(folder).append(name);
-      slots_.push_back(std::make_shared<Slot>(path));
+    std::size_t place = kNoFolder;
+    for (std::size_t k = runAt_; k < plan_.folders.size() && place == kNoFolder; ++k)
+      if (plan_.folders[k] == folder) place = k;
+    if (place == kNoFolder || place >= nextToList_ || listing_ <= place) {
+      // Not listed ahead: the run's own listing, and the lister goes on past this folder (a
+      // listing of it, or of one before it, that it makes now is dropped).
+      slots_.clear();  // the folders before are done with (a helper reading a file keeps its slot)
+      if (place != kNoFolder) {
+        runAt_ = place;
+        nextToList_ = std::max(nextToList_, place + 1);
+        if (listing_ <= place) listing_ = kNoFolder;
+      }
+      queue(folder, place, names);
+    } else {
+      runAt_ = place;
+      while (!slots_.empty() && (slots_.front()->folder < place || slots_.front()->folder == kNoFolder))
+        slots_.pop_front();
+      std::size_t same = 0;
+      while (same < slots_.size() && slots_[same]->folder == place) ++same;
+      bool agree = same == names.size();
+      for (std::size_t i = 0; i < same && agree; ++i)
+        agree = slots_[i]->path.size() == folder.size() + names[i].size() &&
+                slots_[i]->path.ends_with(names[i]);
+      if (!agree) {
+        // The folder changed between the lister's look and the run's: the run's listing holds.
+        slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(same));
+        std::deque<SlotPtr> later = std::move(slots_);
+        slots_.clear();
+        queue(folder, place, names);
+        for (SlotPtr& slot : later) slots_.push_back(std::move(slot));
+      }
     }
-    wake = waiting_ > 0 && !slots_.empty();
+    wake = (waiting_ > 0 && !slots_.empty()) || (listerWaits_ && slots_.size() < limits_.window);
   }
   if (wake) {
     wake_.fetch_add(1);
@@ -136,6 +169,7 @@ std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
       const std::size_t quarter = limits_.window / 4, reach = std::min(slots_.size(), limits_.window - quarter);
       for (std::size_t i = 0; i < reach && !worth; ++i) worth = slots_[i]->state.load() == State::Queued;
     }
+    worth = worth || (listerWaits_ && slots_.size() < limits_.window);
   }
   if (worth) {
     wake_.fetch_add(1);
@@ -149,7 +183,8 @@ bool ReadAhead::waitIdle(std::chrono::milliseconds timeout) {
   for (;;) {
     {
       const std::lock_guard lock(lock_);
-      if (nextQueued() == nullptr &&
+      const bool listerDone = listing_ == kNoFolder && (nextToList_ >= plan_.folders.size() || listerWaits_);
+      if (listerDone && nextQueued() == nullptr &&
           std::none_of(slots_.begin(), slots_.end(), [](const SlotPtr& s) { return s->state.load() == State::Reading; }))
         return true;
     }
@@ -165,13 +200,39 @@ const ReadAhead::SlotPtr* ReadAhead::nextQueued() const {
   return nullptr;
 }
 
-void ReadAhead::helper() {
+bool ReadAhead::waitedOnDisk(std::chrono::steady_clock::duration took, std::size_t bytes) {
+  constexpr auto kNoticeable = std::chrono::microseconds(50);
+  return took >= kNoticeable && static_cast<double>(bytes) / std::chrono::duration<double>(took).count() < 200e6;
+}
+
+void ReadAhead::noteRead(std::chrono::steady_clock::duration took, std::size_t bytes) {
+  const int all = std::max(limits_.helpersOnDisk, limits_.helpers);
+  if (active_.load(std::memory_order_relaxed) >= all) return;
+  // Each read that waited counts 4, each fast one takes 1 off: a few close together decide.
+  constexpr int kAllAt = 12;
+  int score = slowReads_.load(std::memory_order_relaxed);
+  if (waitedOnDisk(took, bytes)) score = slowReads_.fetch_add(4) + 4;
+  else
+    while (score > 0 && !slowReads_.compare_exchange_weak(score, score - 1)) {
+    }
+  if (score >= kAllAt) {
+    active_.store(all);
+    active_.notify_all();
+  }
+}
+
+void ReadAhead::helper(int index) {
   // Every folder and file this helper opens is reached from the run's start folder one name at a
   // time, never through a link: a folder swapped for one after the walk leads nowhere.
   const platform::StepScope scope(*root_);
   ContentMatcher matcher = matcher_;
   const auto piece = std::make_unique_for_overwrite<char[]>(kFindPieceSize);
   for (bool slept = false;;) {
+    // Not needed yet: only once the files come from the disk (or the run ends).
+    if (const int active = active_.load(); index >= active) {
+      active_.wait(active);
+      continue;
+    }
     const std::uint32_t seen = wake_.load();
     SlotPtr next;
     {
@@ -198,7 +259,44 @@ void ReadAhead::helper() {
   }
 }
 
-std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMatcher& matcher, char* piece) const {
+void ReadAhead::lister() {
+  // The folders are reached as the helpers reach the files: from the run's start folder, one
+  // name at a time, never through a link.
+  const platform::StepScope scope(*root_);
+  std::vector<std::string> names;
+  for (;;) {
+    const std::uint32_t seen = wake_.load();
+    std::size_t place = kNoFolder;
+    {
+      const std::lock_guard lock(lock_);
+      listerWaits_ = false;
+      if (stop_ || nextToList_ >= plan_.folders.size()) return;
+      // Twice the window waits: enough for the helpers until the run takes half of it.
+      if (slots_.size() >= 2 * limits_.window) listerWaits_ = true;
+      else listing_ = place = nextToList_++;
+    }
+    if (place == kNoFolder) {
+      wake_.wait(seen);
+      continue;
+    }
+    const std::string& folder = plan_.folders[place];
+    const bool listed = folder.starts_with(scope.root()) && plan_.names(folder, names);
+    bool wake = false;
+    {
+      const std::lock_guard lock(lock_);
+      // Dropped when the run came to this folder (or past it) first.
+      if (listing_ == place && listed) queue(folder, place, names);
+      listing_ = kNoFolder;
+      wake = waiting_ > 0 && !names.empty();
+    }
+    if (wake) {
+      wake_.fetch_add(1);
+      wake_.notify_all();
+    }
+  }
+}
+
+std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMatcher& matcher, char* piece) {
   platform::FileHead head;
   platform::HeldFile file;
   if (platform::openAndReadHead(path, platform::OpenAccess::Read, 0, head, &file, platform::TypeCheck::Listed) != 0)
@@ -212,18 +310,16 @@ std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMat
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
   if (tooRecent(*seen, now)) return std::nullopt;
-  AheadFinding finding{.device = seen->st_dev,
-                       .inode = seen->st_ino,
-                       .size = seen->st_size,
-                       .modified = seen->st_mtim,
-                       .changed = seen->st_ctim};
+  AheadFinding finding{.version = platform::versionOf(*seen)};
   const core::PiecePlan plan = core::planPieces(head.size, kFindPieceSize);
   matcher.begin();
   for (std::uint64_t k = 1; k <= plan.count; ++k) {
     const std::size_t want = k == plan.count ? static_cast<std::size_t>(plan.lastLength) : kFindPieceSize;
     std::size_t got = 0;
     // A read that fails or comes short is the run's to meet and report.
+    const auto before = std::chrono::steady_clock::now();
     if (file.read((k - 1) * kFindPieceSize, want, piece, got) != 0 || got < want) return std::nullopt;
+    if (k == 1) noteRead(std::chrono::steady_clock::now() - before, got);
     if (matcher.feed(std::string_view(piece, got))) {
       finding.matchedInPiece = k;
       break;

@@ -5,6 +5,7 @@
 // is find_run_test's part.
 #include "tools/text/find_read_ahead.h"
 
+#include "core/scripted_run_host.h"
 #include "platform/fault_test_support.h"
 #include "tools/text/find_run.h"
 #include "tools/text/find_test_support.h"
@@ -91,10 +92,11 @@ TEST_F(ReadAheadTest, AFindingStandsForTheFileReadAndNoneComesForAFileJustChange
     if (i < matchedIn.size()) {
       ASSERT_TRUE(finding) << path;
       EXPECT_EQ(finding->matchedInPiece, matchedIn[i]) << path;
-      EXPECT_TRUE(finding->judges(st));
-      struct stat other = st;
-      ++other.st_ctim.tv_nsec;  // only the change time moved
-      EXPECT_FALSE(finding->judges(other));
+      EXPECT_EQ(finding->version, platform::versionOf(st));
+      EXPECT_TRUE(platform::isUnchanged(path, finding->version));
+      platform::FileVersion other = finding->version;
+      ++other.changedNsec;  // only the change time moved
+      EXPECT_FALSE(platform::isUnchanged(path, other));
     } else {
       EXPECT_FALSE(finding) << path;  // too large for a helper; changed just now
     }
@@ -132,6 +134,76 @@ TEST_F(ReadAheadTest, NeverReadsThroughALinkedFolderOrOutsideTheStartFolder) {
   }
   EXPECT_EQ(platform::testing::openDescriptors(), before);
   EXPECT_EQ(watch.opens(), 0);
+}
+
+// With a plan, a lister lists the run's next folders (through a scope of its own, as the helpers
+// reach files) and the helpers read into them before the run comes there. The run's own listing
+// of a folder still decides which of its files get findings, and a file no listing names is never
+// opened.
+TEST_F(ReadAheadTest, ReadsIntoTheNextFoldersAndTheRunsOwnListingDecides) {
+  const std::string outside = dir_ + "outside/";
+  for (const char* f : {"a", "b", "c", "outside"}) ASSERT_EQ(::mkdir((dir_ + f).c_str(), 0755), 0);
+  write("a/one", "needle");
+  write("b/gone", "needle");
+  write("b/new", "a needle");
+  write("b/secret", "needle");
+  write("b/two", "nothing");
+  write("c/three", "needle");
+  write("outside/word", "needle");
+  ASSERT_EQ(::symlink(outside.c_str(), (dir_ + "d").c_str()), 0);
+  ::usleep(250'000);
+  testing::OpenWatch watchB(dir_ + "b/"), watchC(dir_ + "c/"), watchOutside(outside);
+  ASSERT_TRUE(watchB.valid() && watchC.valid() && watchOutside.valid());
+  core::ScriptedRunHost host;
+  host.realListing = true;
+  const core::JobListing listing = host.jobListing();
+  ASSERT_TRUE(listing);
+  ReadAhead::Plan plan;
+  plan.folders = {dir_ + "a/", dir_ + "b/", dir_ + "c/", dir_ + "d/"};
+  plan.names = [&](const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    // The lister's look at b came before b changed: "new" was not there yet, "gone" still was.
+    // "secret" stands for a file the filters leave out.
+    if (folder == dir_ + "b/") {
+      names = {"gone", "two"};
+      return true;
+    }
+    std::vector<core::ListEntry> entries;
+    if (!listing(folder, entries)) return false;
+    for (const core::ListEntry& e : entries) names.push_back(e.name);
+    return true;
+  };
+  const int before = platform::testing::openDescriptors();
+  {
+    ReadAhead ahead({.helpers = 2}, matcher_);
+    ahead.start(dir_, plan);
+    ahead.enterFolder(dir_ + "a/", {"one"});
+    ASSERT_TRUE(ahead.waitIdle(std::chrono::seconds(20)));
+    EXPECT_GT(watchB.opensOf("gone"), 0);
+    EXPECT_GT(watchB.opensOf("two"), 0);
+    EXPECT_GT(watchC.opensOf("three"), 0);
+    ASSERT_TRUE(ahead.take(dir_ + "a/one"));
+
+    ahead.enterFolder(dir_ + "b/", {"new", "two"});
+    ASSERT_TRUE(ahead.waitIdle(std::chrono::seconds(20)));
+    const std::optional<AheadFinding> made = ahead.take(dir_ + "b/new"), two = ahead.take(dir_ + "b/two");
+    ASSERT_TRUE(made && two);
+    EXPECT_EQ(made->matchedInPiece, 1u);
+    EXPECT_EQ(two->matchedInPiece, 0u);
+
+    ahead.enterFolder(dir_ + "c/", {"three"});
+    const std::optional<AheadFinding> three = ahead.take(dir_ + "c/three");
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->matchedInPiece, 1u);
+
+    // A folder of the plan swapped for a link is listed by nobody and read by no helper.
+    ahead.enterFolder(dir_ + "d/", {"word"});
+    ASSERT_TRUE(ahead.waitIdle(std::chrono::seconds(20)));
+    EXPECT_FALSE(ahead.take(dir_ + "d/word"));
+  }
+  EXPECT_EQ(platform::testing::openDescriptors(), before);
+  EXPECT_EQ(watchB.opensOf("secret"), 0);
+  EXPECT_EQ(watchOutside.opens(), 0);
 }
 
 }  // namespace

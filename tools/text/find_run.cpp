@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "core/vb.h"
 #include "platform/file_head.h"
+#include "platform/fs.h"
 #include "tools/text/find_read_ahead.h"
 #include "tools/text/find_targets.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 constexpr int kNameCadence = 1001;  // names tested between two looks at Cancel
+constexpr int kHelpersInMemory = 3;  // helpers reading ahead while the files come from memory
 
 class WordFinder {
  public:
@@ -44,11 +46,18 @@ class WordFinder {
         // Helpers read and search each folder's next files while this thread checks and logs
         // (they stop when the run ends).
         if (options_.readAheadHelpers > 0) {
-          ahead_.emplace(ReadAhead::Limits{.helpers = options_.readAheadHelpers}, matcher_);
+          // A few read while the files come from memory (more would only slow the run), all of
+          // them once the helpers' reads wait on the disk.
+          ahead_.emplace(ReadAhead::Limits{.helpers = std::min(options_.readAheadHelpers, kHelpersInMemory),
+                                           .helpersOnDisk = options_.readAheadHelpers},
+                         matcher_);
           // The start folder, as the run's own scope holds it (the walk is done by now).
+          // With the host's job listing they go on from folder to folder and pay their way on a
+          // tree in memory too: they start at once.
           hooks.onStart = [this] {
             if (!pipe_.dirList().empty()) root_ = pipe_.dirList().front();
-            if (options_.readAheadAtOnce) startReadAhead();
+            listing_ = pipe_.host().jobListing();
+            if (listing_ || options_.readAheadAtOnce) startReadAhead();
           };
           hooks.onFolderStart = [this](const core::FolderInfo& info) { readAhead(info.folder); };
         }
@@ -87,20 +96,37 @@ class WordFinder {
     ++(hit ? hitCount_ : missCount_);
   }
 
+  // With the host's job listing, a lister lists the run's next folders ahead of it as the run
+  // will list them, and the helpers go on into them.
   void startReadAhead() {
-    if (!root_.empty()) ahead_->start(root_);
+    if (root_.empty()) return;
+    ReadAhead::Plan plan;
+    if (listing_) {
+      plan.folders = pipe_.dirList();
+      plan.names = [listing = listing_, entries = std::vector<core::ListEntry>()](
+                       const std::string& folder, std::vector<std::string>& names) mutable {
+        names.clear();
+        if (!listing(folder, entries)) return false;
+        for (const core::ListEntry& e : entries)
+          if (opensAsFile(e)) names.push_back(e.name);
+        return true;
+      };
+    }
+    ahead_->start(root_, std::move(plan));
   }
 
-  // A read slower than memory (under 200 MB/s, and long enough to notice) came from the disk, or
-  // the run lost the processor meanwhile: once a few come close together (each counts 4, each
-  // fast read takes 1 off), the helpers read ahead from then on. On a tree in memory they would
-  // only take the processor from the run, which then waits for their findings.
+  // The entries of a listing that the run opens (not folders, not system files).
+  [[nodiscard]] static bool opensAsFile(const core::ListEntry& e) {
+    return (e.attributes & (core::kAttrFolder | core::kAttrSystem)) == 0;
+  }
+
+  // Without a job listing the helpers read only the folder the run is in, and stop at every
+  // folder's end: on a tree in memory they would only take the processor from the run, which then
+  // waits for their findings. Once a few of the run's reads wait on the disk close together (each
+  // counts 4, each fast read takes 1 off), they read ahead from then on.
   void startReadAheadIfSlow(std::chrono::steady_clock::duration took, std::size_t bytes) {
-    constexpr auto kNoticeable = std::chrono::microseconds(50);
     constexpr int kStartAt = 12;
-    const bool slow =
-        took >= kNoticeable && static_cast<double>(bytes) / std::chrono::duration<double>(took).count() < 200e6;
-    slowReads_ = slow ? slowReads_ + 4 : std::max(slowReads_ - 1, 0);
+    slowReads_ = ReadAhead::waitedOnDisk(took, bytes) ? slowReads_ + 4 : std::max(slowReads_ - 1, 0);
     if (slowReads_ >= kStartAt) startReadAhead();
   }
 
@@ -108,7 +134,7 @@ class WordFinder {
   void readAhead(const std::string& folder) {
     names_.clear();
     for (const core::ListEntry& e : pipe_.host().listViewRoot())
-      if ((e.attributes & (core::kAttrFolder | core::kAttrSystem)) == 0) names_.push_back(e.name);
+      if (opensAsFile(e)) names_.push_back(e.name);
     ahead_->enterFolder(folder, names_);
   }
 
@@ -118,13 +144,17 @@ class WordFinder {
     // Taken before the check, so that the helper's look at the file comes before the check's.
     const std::optional<AheadFinding> finding = ahead_ ? ahead_->take(path) : std::nullopt;
     // The file the check opened is the one read: one look-up (the listing's type passed on), and a
-    // small file is one read into the run's buffer.
+    // small file is one read into the run's buffer. Where a helper read the file, the check only
+    // looks whether it is still that very file, unchanged, and opens nothing if so.
     platform::HeldFile file;
-    if (pipe_.checkFileUsable(path, {.access = core::Access::Read, .keep = &file, .listed = item.entry()}) == 0)
+    if (pipe_.checkFileUsable(path, {.access = core::Access::Read,
+                                     .keep = &file,
+                                     .listed = item.entry(),
+                                     .seenAhead = finding ? &finding->version : nullptr}) == 0)
       return core::StepResult::Skipped;
     const auto size = static_cast<std::uint64_t>(core::coreState().fileSize);
     const core::PiecePlan plan = core::planPieces(size, kFindPieceSize);
-    const bool judged = finding && file.seen() != nullptr && finding->judges(*file.seen());
+    const bool judged = finding && !file.isOpen();
     if (judged) ++judgedAhead_;
     if (!piece_ && !judged) piece_ = std::make_unique_for_overwrite<char[]>(kFindPieceSize);
     if (!judged) matcher_.begin();
@@ -187,6 +217,7 @@ class WordFinder {
   long long judgedAhead_ = 0;       // files the helpers' findings judged
   int slowReads_ = 0;               // how many of the run's last reads waited, by the rule above
   std::string root_;                // the run's start folder, where the helpers may read
+  core::JobListing listing_;        // the host's, for the lister; empty: none
   std::string path_;
   std::vector<std::string> names_;  // the folder's files, for the helpers
   core::ResultsLog hits_, misses_;

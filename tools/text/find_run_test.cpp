@@ -222,6 +222,49 @@ TEST_F(FindRunTest, AFileChangedAfterAHelperReadItIsJudgedByWhatItHoldsNow) {
   }
 }
 
+// A host that, when the run comes to the file `at`, lets the lister and the helpers go ahead into
+// the next folder, then removes the file `gone` there and makes `made`, which holds the target.
+struct ChangeNextFolder : core::ScriptedRunHost {
+  std::string at, gone, made;
+  void setProgressPath(const std::string& text) override {
+    ScriptedRunHost::setProgressPath(text);
+    if (text != at) return;
+    ::usleep(200'000);
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    std::ofstream(made) << "a needle";
+  }
+};
+
+TEST_F(FindRunTest, AFolderChangedAfterItWasListedAheadIsSearchedAsTheRunListsIt) {
+  makeDir("c");
+  makeDir("d");
+  for (int i = 0; i < 5; ++i) {
+    makeFile("c/f" + std::to_string(i) + ".txt", "needle");
+    makeFile("d/f1" + std::to_string(i) + ".txt", "needle");
+  }
+  letFilesAge();
+  std::vector<std::string> reports;
+  for (const int helpers : {0, 3}) {
+    ChangeNextFolder host;
+    host.realListing = true;
+    host.mainFolder = root_;
+    host.at = root_ + "c/f2.txt";
+    host.gone = root_ + "d/f12.txt";
+    host.made = root_ + "d/new.txt";
+    core::Pipeline pipe(host);
+    findWords(pipe, form_, {.text = "needle", .withSubfolders = true, .readAheadHelpers = helpers}, msg_);
+    const std::string text = reportedText(host);
+    const std::size_t made = text.find(host.made), split = text.find(" not matching ");
+    EXPECT_LT(made, split) << text;  // a hit
+    EXPECT_EQ(text.find(host.gone), std::string::npos) << text;
+    reports.push_back(text);
+    ASSERT_EQ(::unlink(host.made.c_str()), 0);
+    makeFile("d/f12.txt", "needle");
+    letFilesAge();
+  }
+  EXPECT_EQ(reports[1], reports[0]);
+}
+
 TEST_F(FindRunTest, CancelWhileReadingAheadEndsTheRunAsWithoutHelpersAndKeepsNoFileOpen) {
   makeManyFiles();
   letFilesAge();

@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 namespace tools::text::testing {
@@ -22,16 +23,30 @@ class OpenWatch {
   [[nodiscard]] bool valid() const { return fd_ >= 0 && watch_ >= 0; }
   // The events so far (the watch's queue is read empty).
   [[nodiscard]] int opens() {
-    alignas(inotify_event) char buf[4096];
-    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
-      for (const char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<const inotify_event*>(p)->len)
-        ++seen_;
+    drain();
     return seen_;
+  }
+  // The events so far on the file name of the folder.
+  [[nodiscard]] int opensOf(const std::string& name) {
+    drain();
+    const auto at = byName_.find(name);
+    return at == byName_.end() ? 0 : at->second;
   }
 
  private:
+  void drain() {
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+      for (const char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<const inotify_event*>(p)->len) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        ++seen_;
+        if (event->len > 0) ++byName_[event->name];
+      }
+  }
+
   int fd_, watch_;
   int seen_ = 0;
+  std::map<std::string, int> byName_;
 };
 
 }  // namespace tools::text::testing
