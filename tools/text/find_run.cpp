@@ -23,7 +23,10 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 constexpr int kNameCadence = 1001;  // names tested between two looks at Cancel
-constexpr int kHelpersInMemory = 3;  // helpers reading ahead while the files come from memory
+constexpr int kHelpersInMemory = 2;  // helpers reading ahead while the files come from memory
+// Files the helpers may be ahead of the run: enough for them to reach a large file well before
+// the run does, which then seldom waits for it.
+constexpr std::size_t kFilesAhead = 256;
 
 class WordFinder {
  public:
@@ -46,10 +49,11 @@ class WordFinder {
         // Helpers read and search each folder's next files while this thread checks and logs
         // (they stop when the run ends).
         if (options_.readAheadHelpers > 0) {
-          // A few read while the files come from memory (more would only slow the run), all of
-          // them once the helpers' reads wait on the disk.
+          // Two read while the files come from memory (more only slow the run), all of them once
+          // the helpers' reads wait on the disk.
           ahead_.emplace(ReadAhead::Limits{.helpers = std::min(options_.readAheadHelpers, kHelpersInMemory),
-                                           .helpersOnDisk = options_.readAheadHelpers},
+                                           .helpersOnDisk = options_.readAheadHelpers,
+                                           .window = kFilesAhead},
                          matcher_);
           // The start folder, as the run's own scope holds it (the walk is done by now).
           // With the host's job listing they go on from folder to folder and pay their way on a

@@ -44,7 +44,7 @@ struct FindOptions {
   bool withHidden = false;
   // Helper threads that read and search the next files of a contents search ahead of the run
   // (find_read_ahead.h; the results are the same with any number); 0: none. While the files come
-  // from memory at most three of them work, all once their reads wait on the disk.
+  // from memory at most two of them work, all once their reads wait on the disk.
   int readAheadHelpers = 6;
   // They start at once where the host can list the run's folders ahead of it (RunHost::jobListing),
   // else once the run's reads show that they wait on the disk; with this, from the first file.
