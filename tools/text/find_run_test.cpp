@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 namespace tools::text {
 namespace {
@@ -175,22 +176,28 @@ TEST_F(FindRunTest, ReadingAheadChangesNeitherTheResultsNorTheirOrder) {
   }
 }
 
-// A host that, when the run comes to the file `at`, lets the helpers read ahead, then rewrites the
-// file `change` (further on in the same folder) to `bytes`, of the same size, and puts its old
-// modification time back: only its change time tells.
+// A host that, when the run comes to the file `at`, lets the helpers (and the lister) go ahead of
+// it, then does `then`.
 struct ChangeAhead : core::ScriptedRunHost {
-  std::string at, change, bytes;
+  std::string at;
+  std::function<void()> then;
   void setProgressPath(const std::string& text) override {
     ScriptedRunHost::setProgressPath(text);
     if (text != at) return;
     ::usleep(200'000);
-    struct stat before {};
-    ASSERT_EQ(::stat(change.c_str(), &before), 0);
-    std::ofstream(change, std::ios::binary | std::ios::in | std::ios::out) << bytes;
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, change.c_str(), times, 0), 0);
+    then();
   }
 };
+
+// Rewrites the file at path to bytes, of the same size, and puts its old modification time back:
+// only its change time tells.
+void rewriteKeepingTime(const std::string& path, const std::string& bytes) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 TEST_F(FindRunTest, AFileChangedAfterAHelperReadItIsJudgedByWhatItHoldsNow) {
   makeDir("c");
@@ -207,8 +214,7 @@ TEST_F(FindRunTest, AFileChangedAfterAHelperReadItIsJudgedByWhatItHoldsNow) {
     host.realListing = true;
     host.mainFolder = root_;
     host.at = root_ + "c/f11.txt";
-    host.change = root_ + c.change;
-    host.bytes = c.bytes;
+    host.then = [&] { rewriteKeepingTime(root_ + c.change, c.bytes); };
     core::Pipeline pipe(host);
     findWords(pipe, form_, {.text = "needle", .withSubfolders = true, .readAheadHelpers = 3, .readAheadAtOnce = true}, msg_);
     const std::string text = reportedText(host);
@@ -222,19 +228,6 @@ TEST_F(FindRunTest, AFileChangedAfterAHelperReadItIsJudgedByWhatItHoldsNow) {
   }
 }
 
-// A host that, when the run comes to the file `at`, lets the lister and the helpers go ahead into
-// the next folder, then removes the file `gone` there and makes `made`, which holds the target.
-struct ChangeNextFolder : core::ScriptedRunHost {
-  std::string at, gone, made;
-  void setProgressPath(const std::string& text) override {
-    ScriptedRunHost::setProgressPath(text);
-    if (text != at) return;
-    ::usleep(200'000);
-    ASSERT_EQ(::unlink(gone.c_str()), 0);
-    std::ofstream(made) << "a needle";
-  }
-};
-
 TEST_F(FindRunTest, AFolderChangedAfterItWasListedAheadIsSearchedAsTheRunListsIt) {
   makeDir("c");
   makeDir("d");
@@ -244,21 +237,24 @@ TEST_F(FindRunTest, AFolderChangedAfterItWasListedAheadIsSearchedAsTheRunListsIt
   }
   letFilesAge();
   std::vector<std::string> reports;
+  const std::string gone = root_ + "d/f12.txt", made = root_ + "d/new.txt";
   for (const int helpers : {0, 3}) {
-    ChangeNextFolder host;
+    // The next folder changes once the lister has listed it: a file goes, one holding the target comes.
+    ChangeAhead host;
     host.realListing = true;
     host.mainFolder = root_;
     host.at = root_ + "c/f2.txt";
-    host.gone = root_ + "d/f12.txt";
-    host.made = root_ + "d/new.txt";
+    host.then = [&] {
+      ASSERT_EQ(::unlink(gone.c_str()), 0);
+      std::ofstream(made) << "a needle";
+    };
     core::Pipeline pipe(host);
     findWords(pipe, form_, {.text = "needle", .withSubfolders = true, .readAheadHelpers = helpers}, msg_);
     const std::string text = reportedText(host);
-    const std::size_t made = text.find(host.made), split = text.find(" not matching ");
-    EXPECT_LT(made, split) << text;  // a hit
-    EXPECT_EQ(text.find(host.gone), std::string::npos) << text;
+    EXPECT_LT(text.find(made), text.find(" not matching ")) << text;  // a hit
+    EXPECT_EQ(text.find(gone), std::string::npos) << text;
     reports.push_back(text);
-    ASSERT_EQ(::unlink(host.made.c_str()), 0);
+    ASSERT_EQ(::unlink(made.c_str()), 0);
     makeFile("d/f12.txt", "needle");
     letFilesAge();
   }
