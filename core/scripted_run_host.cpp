@@ -74,7 +74,7 @@ UpdateFilesResult ScriptedRunHost::updateFiles(bool visibleList, const std::stri
 }
 
 JobListing ScriptedRunHost::jobListing() {
-  if (!realListing || !jobListingShown) return {};
+  if (!realListing) return {};
   return [withHidden = listHidden](const std::string& folder, std::vector<ListEntry>& entries) {
     return listReal(folder, withHidden, entries);
   };

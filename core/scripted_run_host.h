@@ -77,10 +77,9 @@ class ScriptedRunHost : public RunHost {
   UpdateFilesResult updateFiles(bool visibleList, const std::string& folder) override;
   [[nodiscard]] const std::vector<ListEntry>& listViewRoot() const override { return entries_; }
   [[nodiscard]] int listCount() const override { return static_cast<int>(entries_.size()); }
-  // With realListing, the same listing of a real folder (a test may turn it off by clearing
-  // jobListingShown); otherwise none: fake folders are listed by the run alone.
+  // With realListing, the same listing of a real folder; otherwise none: fake folders are listed
+  // by the run alone.
   [[nodiscard]] JobListing jobListing() override;
-  bool jobListingShown = true;
   [[nodiscard]] std::string dir1() const override { return mainFolder; }
   void refreshMain(RefreshMode mode) override { refreshes.push_back(mode); }
   void addExt() override { ++addExtCalls; }
