@@ -66,8 +66,7 @@ ReadAhead::~ReadAhead() {
     const std::lock_guard lock(lock_);
     stop_ = true;
   }
-  wake_.fetch_add(1);
-  wake_.notify_all();
+  wakeAll();
   active_.store(std::numeric_limits<int>::max());  // the waiting helpers come to see stop_
   active_.notify_all();
   for (std::thread& t : threads_) t.join();
@@ -104,7 +103,7 @@ void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::st
     if (place == kNoFolder || place >= nextToList_ || listing_ <= place) {
       // Not listed ahead: the run's own listing, and the lister goes on past this folder (a
       // listing of it, or of one before it, that it makes now is dropped).
-      slots_.clear();  // the folders before are done with (a helper reading a file keeps its slot)
+      drop(slots_.size());  // the folders before are done with (a helper reading a file keeps its slot)
       if (place != kNoFolder) {
         runAt_ = place;
         nextToList_ = std::max(nextToList_, place + 1);
@@ -113,8 +112,10 @@ void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::st
       queue(folder, place, names);
     } else {
       runAt_ = place;
-      while (!slots_.empty() && (slots_.front()->folder < place || slots_.front()->folder == kNoFolder))
-        slots_.pop_front();
+      std::size_t before = 0;
+      while (before < slots_.size() && (slots_[before]->folder < place || slots_[before]->folder == kNoFolder))
+        ++before;
+      drop(before);
       std::size_t same = 0;
       while (same < slots_.size() && slots_[same]->folder == place) ++same;
       bool agree = same == names.size();
@@ -123,33 +124,43 @@ void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::st
                 slots_[i]->path.ends_with(names[i]);
       if (!agree) {
         // The folder changed between the lister's look and the run's: the run's listing holds.
-        slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(same));
+        drop(same);
         std::deque<SlotPtr> later = std::move(slots_);
         slots_.clear();
         queue(folder, place, names);
         for (SlotPtr& slot : later) slots_.push_back(std::move(slot));
+        passed_ = 0;  // queued slots now come before some that helpers took
       }
     }
     wake = (waiting_ > 0 && !slots_.empty()) || (listerWaits_ && slots_.size() < limits_.window);
   }
-  if (wake) {
-    wake_.fetch_add(1);
-    wake_.notify_all();
-  }
+  if (wake) wakeAll();
 }
 
 std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
   SlotPtr slot;
+  bool done = false, worth = false;
   {
     const std::lock_guard lock(lock_);
     // Nearly always the front: the run takes the paths in the order they were given.
     const auto at = std::find_if(slots_.begin(), slots_.end(), [&](const SlotPtr& s) { return s->path == path; });
     if (at == slots_.end()) return std::nullopt;
-    slots_.erase(slots_.begin(), at);
-    slot = slots_.front();
+    drop(static_cast<std::size_t>(at - slots_.begin()));
     State expected = State::Queued;
-    if (slot->state.compare_exchange_strong(expected, State::Claimed)) return std::nullopt;  // stays, taken by none
-    slots_.pop_front();
+    if (slots_.front()->state.compare_exchange_strong(expected, State::Claimed)) {
+      passed_ = std::max<std::size_t>(passed_, 1);
+      return std::nullopt;  // stays, taken by none
+    }
+    slot = std::move(slots_.front());
+    drop(1);
+    // Nearly always the helper is done with it by now: whether to wake the sleeping ones is
+    // decided under this same lock.
+    done = slot->state.load() == State::Done;
+    if (done) worth = worthWaking();
+  }
+  if (done) {
+    if (worth) wakeAll();
+    return std::move(slot->finding);
   }
   // Done, or Reading: most files take a helper microseconds, so a short spin costs less than
   // sleeping (a yield could hand the processor to another program for a whole time slice).
@@ -162,20 +173,30 @@ std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
   std::optional<AheadFinding> finding = std::move(slot->finding);
   // Sleeping helpers are woken once there is a quarter window of work, not for every file: each
   // wake-up may take the processor from the run for a moment.
-  bool worth = false;
   {
     const std::lock_guard lock(lock_);
-    if (waiting_ > 0) {
-      const std::size_t quarter = limits_.window / 4, reach = std::min(slots_.size(), limits_.window - quarter);
-      for (std::size_t i = 0; i < reach && !worth; ++i) worth = slots_[i]->state.load() == State::Queued;
-    }
-    worth = worth || (listerWaits_ && slots_.size() < limits_.window);
+    worth = worthWaking();
   }
-  if (worth) {
-    wake_.fetch_add(1);
-    wake_.notify_all();
-  }
+  if (worth) wakeAll();
   return finding;
+}
+
+bool ReadAhead::worthWaking() {
+  if (waiting_ > 0) {
+    const std::size_t quarter = limits_.window / 4;
+    if (nextQueued() != nullptr && passed_ < limits_.window - quarter) return true;
+  }
+  return listerWaits_ && slots_.size() < limits_.window;
+}
+
+void ReadAhead::wakeAll() {
+  wake_.fetch_add(1);
+  wake_.notify_all();
+}
+
+void ReadAhead::drop(std::size_t count) {
+  slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(count));
+  passed_ -= std::min(passed_, count);
 }
 
 bool ReadAhead::waitIdle(std::chrono::milliseconds timeout) {
@@ -193,11 +214,12 @@ bool ReadAhead::waitIdle(std::chrono::milliseconds timeout) {
   }
 }
 
-const ReadAhead::SlotPtr* ReadAhead::nextQueued() const {
+const ReadAhead::SlotPtr* ReadAhead::nextQueued() {
+  // A slot leaves Queued for good, so the slots passed over once stay passed: each is looked at
+  // about once, however often the helpers and the run ask.
   const std::size_t reach = std::min(slots_.size(), limits_.window);
-  for (std::size_t i = 0; i < reach; ++i)
-    if (slots_[i]->state.load(std::memory_order_relaxed) == State::Queued) return &slots_[i];
-  return nullptr;
+  while (passed_ < reach && slots_[passed_]->state.load(std::memory_order_relaxed) != State::Queued) ++passed_;
+  return passed_ < reach ? &slots_[passed_] : nullptr;
 }
 
 bool ReadAhead::waitedOnDisk(std::chrono::steady_clock::duration took, std::size_t bytes) {
@@ -289,10 +311,7 @@ void ReadAhead::lister() {
       listing_ = kNoFolder;
       wake = waiting_ > 0 && !names.empty();
     }
-    if (wake) {
-      wake_.fetch_add(1);
-      wake_.notify_all();
-    }
+    if (wake) wakeAll();
   }
 }
 

@@ -147,13 +147,19 @@ class ReadAhead {
   void queue(const std::string& folder, std::size_t place, const std::vector<std::string>& names);
   [[nodiscard]] std::optional<AheadFinding> judge(const std::string& path, ContentMatcher& matcher, char* piece);
   // The first slot in the window no helper took yet, or nullptr. Under lock_.
-  [[nodiscard]] const SlotPtr* nextQueued() const;
+  [[nodiscard]] const SlotPtr* nextQueued();
+  // Whether sleeping helpers (or the lister) have enough to do to be woken. Under lock_.
+  [[nodiscard]] bool worthWaking();
+  void wakeAll();
+  // The run is done with the first count slots. Under lock_.
+  void drop(std::size_t count);
 
   const Limits limits_;
   const ContentMatcher matcher_;
   std::optional<platform::SharedRoot> root_;  // the run's start folder; set before the helpers start
   SpinLock lock_;
   std::deque<SlotPtr> slots_;     // the run's next file first
+  std::size_t passed_ = 0;        // slots_ before this are not Queued (no helper will take them)
   Plan plan_;                     // set before the threads start
   std::size_t nextToList_ = 0;    // the plan's next folder for the lister (under the lock)
   std::size_t listing_ = kNoFolder;  // the folder the lister lists now; kNoFolder: its listing is dropped
