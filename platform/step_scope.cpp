@@ -116,6 +116,33 @@ StepScope::~StepScope() {
 }
 
 int StepScope::folderFd(std::string_view folder) {
+  // A run asks for the folder it is in once or more for every entry in it.
+  if (lastFd_ >= 0 && folder == lastFolder_) {
+    if (lastSlot_) lastSlot_->used = ++clock_;
+    return lastFd_;
+  }
+  const int fd = lookUp(folder);
+  if (fd >= 0) remember(folder, fd);
+  return fd;
+}
+
+void StepScope::remember(std::string_view folder, int fd) {
+  lastFolder_.assign(folder);
+  lastFd_ = fd;
+  lastSlot_ = nullptr;
+  if (fd == rootFd_) return;
+  std::string key;
+  if (cleanFolder(folder, key))
+    if (auto it = open_.find(key); it != open_.end() && it->second.fd == fd) lastSlot_ = &it->second;
+  if (!lastSlot_) lastFd_ = -1;  // not one the scope keeps: asked again each time
+}
+
+void StepScope::forgetLast() {
+  lastFd_ = -1;
+  lastSlot_ = nullptr;
+}
+
+int StepScope::lookUp(std::string_view folder) {
   std::string key;
   if (!cleanFolder(folder, key)) {
     // "..": inside the root it could climb out; outside it is not ours.
@@ -145,6 +172,7 @@ int StepScope::folderFd(std::string_view folder) {
 }
 
 int StepScope::open(const std::string& key, std::size_t from) {
+  forgetLast();
   int parent = from == root_.size() ? rootFd_ : open_.at(key.substr(0, from)).fd;
   while (from < key.size()) {
     const std::size_t end = key.find('/', from);
@@ -174,6 +202,7 @@ void StepScope::release() {
 
 void StepScope::evict() {
   if (holds_ > 0) return;  // after the step, at release
+  if (open_.size() > kMaxOpen) forgetLast();
   while (open_.size() > kMaxOpen) {
     auto oldest = open_.begin();
     for (auto it = open_.begin(); it != open_.end(); ++it)
@@ -184,6 +213,7 @@ void StepScope::evict() {
 }
 
 void StepScope::forget(const std::string& key) {
+  forgetLast();
   if (auto it = open_.find(key); it != open_.end()) {
     closeFd(it->second.fd);
     open_.erase(it);
@@ -217,6 +247,7 @@ FileIdentity StepScope::identityOf(std::string_view folder, int& error) {
 }
 
 void StepScope::entryMoved(const std::string& from, const std::string& to) {
+  forgetLast();
   std::string base;
   if (!cleanFolder(from, base)) return;
   std::string target;

@@ -89,6 +89,10 @@ class StepScope {
     std::uint64_t used = 0;
   };
   void makeInnermost();
+  int lookUp(std::string_view folder);
+  // The last folder asked for, answered again without a look-up until the open folders change.
+  void remember(std::string_view folder, int fd);
+  void forgetLast();
   int open(const std::string& key, std::size_t from);
   void evict();
   void forget(const std::string& key);
@@ -101,6 +105,9 @@ class StepScope {
   std::uint64_t clock_ = 0;
   int holds_ = 0;
   std::vector<int> closeLater_;  // descriptors dropped while held
+  std::string lastFolder_;        // as asked for, byte for byte
+  int lastFd_ = -1;               // its descriptor; -1: none remembered
+  Slot* lastSlot_ = nullptr;      // its place in open_ (nullptr: the root)
   StepScope* outer_ = nullptr;
 };
 

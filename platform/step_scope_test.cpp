@@ -127,6 +127,7 @@ TEST_F(StepScopeTest, AnotherFolderUnderTheNameTheWalkSawIsNotEntered) {
 TEST_F(StepScopeTest, AFolderRenamedByAStepIsKnownUnderItsNewName) {
   StepScope scope(root_);
   ASSERT_EQ(scope.enter(root_ + "sub/"), 0);
+  EXPECT_EQ(fileStatus(root_ + "sub/a.txt", false).size, 6u);  // sub is the folder last asked for
   ASSERT_EQ(renameNoReplace(root_ + "sub", root_ + "renamed"), 0);
   fs::create_directories(root_ + "sub");
   write(root_ + "sub/a.txt", "new sub");
