@@ -230,16 +230,21 @@ int main(int argc, char** argv) {
                         {"alone_rg_j1", "rg", {"-j1", "-lF", word, real}}};
   // Ours without its read-ahead (every file read on the run's thread) beside rg on one thread.
   // BENCH_FIND_ONLY=N: only our finder, warm, N times (its median and how many files the helpers
-  // judged), for a profiler; BENCH_FIND_HELPERS sets their number.
+  // judged), for a profiler; BENCH_FIND_HELPERS sets their number, BENCH_FIND_IN=names (or
+  // folders) searches the names instead: the same walk and listings without reading any file.
   if (const char* only = std::getenv("BENCH_FIND_ONLY")) {
     const char* h = std::getenv("BENCH_FIND_HELPERS");
     const int helperCount = h ? std::atoi(h) : tools::text::FindOptions{}.readAheadHelpers;
+    const std::string_view in = std::getenv("BENCH_FIND_IN") ? std::getenv("BENCH_FIND_IN") : "";
+    const tools::text::FindIn where = in == "names"     ? tools::text::FindIn::FileNames
+                                      : in == "folders" ? tools::text::FindIn::FolderNames
+                                                        : tools::text::FindIn::Contents;
     std::vector<double> times;
     long long judged = 0;
     for (int i = 0; i < std::max(std::atoi(only), 1); ++i) {
       times.push_back(bench::secondsOf([&] {
         (void)tools::text::findWords(pipe, nullptr,
-                                     {.text = word, .matchCase = true, .withSubfolders = true,
+                                     {.text = word, .matchCase = true, .in = where, .withSubfolders = true,
                                       .readAheadHelpers = helperCount, .judgedAhead = &judged},
                                      findMsg);
       }));
