@@ -121,20 +121,14 @@ int StepScope::folderFd(std::string_view folder) {
     if (lastSlot_) lastSlot_->used = ++clock_;
     return lastFd_;
   }
-  const int fd = lookUp(folder);
-  if (fd >= 0) remember(folder, fd);
+  Slot* slot = nullptr;
+  const int fd = lookUp(folder, slot);
+  if (fd >= 0 && (slot || fd == rootFd_)) {
+    lastFolder_.assign(folder);
+    lastFd_ = fd;
+    lastSlot_ = slot;
+  }
   return fd;
-}
-
-void StepScope::remember(std::string_view folder, int fd) {
-  lastFolder_.assign(folder);
-  lastFd_ = fd;
-  lastSlot_ = nullptr;
-  if (fd == rootFd_) return;
-  std::string key;
-  if (cleanFolder(folder, key))
-    if (auto it = open_.find(key); it != open_.end() && it->second.fd == fd) lastSlot_ = &it->second;
-  if (!lastSlot_) lastFd_ = -1;  // not one the scope keeps: asked again each time
 }
 
 void StepScope::forgetLast() {
@@ -142,7 +136,7 @@ void StepScope::forgetLast() {
   lastSlot_ = nullptr;
 }
 
-int StepScope::lookUp(std::string_view folder) {
+int StepScope::lookUp(std::string_view folder, Slot*& slot) {
   std::string key;
   if (!cleanFolder(folder, key)) {
     // "..": inside the root it could climb out; outside it is not ours.
@@ -153,6 +147,7 @@ int StepScope::lookUp(std::string_view folder) {
   if (key.size() == root_.size()) return rootFd_;
   if (auto it = open_.find(key); it != open_.end()) {
     it->second.used = ++clock_;
+    slot = &it->second;
     return it->second.fd;
   }
   // The nearest folder above that is open already, then one name at a time from there.
@@ -168,7 +163,9 @@ int StepScope::lookUp(std::string_view folder) {
       break;
     }
   }
-  return open(key, from);
+  const int fd = open(key, from);
+  if (auto it = open_.find(key); fd >= 0 && it != open_.end()) slot = &it->second;
+  return fd;
 }
 
 int StepScope::open(const std::string& key, std::size_t from) {

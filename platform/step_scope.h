@@ -89,9 +89,10 @@ class StepScope {
     std::uint64_t used = 0;
   };
   void makeInnermost();
-  int lookUp(std::string_view folder);
-  // The last folder asked for, answered again without a look-up until the open folders change.
-  void remember(std::string_view folder, int fd);
+  // folderFd without the folder last asked for; slot: where open_ keeps it (nullptr: the root or
+  // a failure).
+  int lookUp(std::string_view folder, Slot*& slot);
+  // The folder last asked for is answered again without a look-up until the open folders change.
   void forgetLast();
   int open(const std::string& key, std::size_t from);
   void evict();
