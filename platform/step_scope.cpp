@@ -2,7 +2,9 @@
 
 #include "platform/entry_at.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,7 +15,9 @@ namespace platform {
 namespace {
 
 // Folders kept open besides the root: the current folder, its parents and the last few targets.
+// Past kMaxOpen the least recently used are closed down to kKeepOpen.
 constexpr std::size_t kMaxOpen = 64;
+constexpr std::size_t kKeepOpen = 48;
 
 thread_local StepScope* tInnermost = nullptr;
 
@@ -158,7 +162,7 @@ int StepScope::lookUp(std::string_view folder, Slot*& slot) {
       from = root_.size();
       break;
     }
-    if (open_.count(key.substr(0, from + 1))) {
+    if (open_.contains(std::string_view(key).substr(0, from + 1))) {
       ++from;
       break;
     }
@@ -198,14 +202,19 @@ void StepScope::release() {
 }
 
 void StepScope::evict() {
-  if (holds_ > 0) return;  // after the step, at release
-  if (open_.size() > kMaxOpen) forgetLast();
-  while (open_.size() > kMaxOpen) {
-    auto oldest = open_.begin();
-    for (auto it = open_.begin(); it != open_.end(); ++it)
-      if (it->second.used < oldest->second.used) oldest = it;
-    ::close(oldest->second.fd);
-    open_.erase(oldest);
+  if (holds_ > 0 || open_.size() <= kMaxOpen) return;  // held: after the step, at release
+  forgetLast();
+  // The least recently used down to kKeepOpen in one look through the folders, not one look for
+  // every folder opened past the limit: a walk opens a new folder at nearly every step.
+  std::vector<std::pair<std::uint64_t, decltype(open_)::iterator>> byUse;
+  byUse.reserve(open_.size());
+  for (auto it = open_.begin(); it != open_.end(); ++it) byUse.emplace_back(it->second.used, it);
+  const auto drop = static_cast<std::ptrdiff_t>(open_.size() - kKeepOpen);
+  std::nth_element(byUse.begin(), byUse.begin() + drop, byUse.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto at = byUse.begin(); at != byUse.begin() + drop; ++at) {
+    ::close(at->second->second.fd);
+    open_.erase(at->second);
   }
 }
 

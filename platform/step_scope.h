@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -102,7 +103,7 @@ class StepScope {
   std::string root_;
   int rootFd_ = -1;
   int rootError_ = 0;
-  std::map<std::string, Slot> open_;  // folder (trailing "/") -> descriptor, root excluded
+  std::map<std::string, Slot, std::less<>> open_;  // folder (trailing "/") -> descriptor, root excluded
   std::uint64_t clock_ = 0;
   int holds_ = 0;
   std::vector<int> closeLater_;  // descriptors dropped while held

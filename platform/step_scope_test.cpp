@@ -135,6 +135,34 @@ TEST_F(StepScopeTest, AFolderRenamedByAStepIsKnownUnderItsNewName) {
   EXPECT_EQ(fileStatus(root_ + "sub/a.txt", false).size, 7u);
 }
 
+// A run through many folders keeps only a few open, and still reaches every one: those closed
+// to make room are opened again, and a folder deeper than the folders kept open works as well.
+TEST_F(StepScopeTest, ManyFoldersKeepFewOpenAndEachIsReachedAgain) {
+  const auto openFds = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  std::string deep = root_;
+  for (int i = 0; i < 80; ++i) deep += "d" + std::to_string(i) + "/";
+  fs::create_directories(deep);
+  write(deep + "a.txt", "deepest");
+  for (int i = 0; i < 150; ++i) {
+    fs::create_directories(root_ + "f" + std::to_string(i));
+    write(root_ + "f" + std::to_string(i) + "/a.txt", std::string(static_cast<std::size_t>(i), 'x'));
+  }
+  const auto before = openFds();
+  StepScope scope(root_);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 150; ++i) {
+      const std::string folder = root_ + "f" + std::to_string(i) + "/";
+      ASSERT_EQ(scope.enter(folder), 0) << folder;
+      EXPECT_EQ(fileStatus(folder + "a.txt", false).size, static_cast<std::uint64_t>(i)) << folder;
+    }
+    ASSERT_EQ(scope.enter(deep), 0);
+    EXPECT_EQ(fileStatus(deep + "a.txt", false).size, 7u);
+    EXPECT_LE(openFds() - before, 66) << "round " << round;
+  }
+}
+
 // Folders deeper than the system takes in one path: every step still reaches them, inside a scope
 // and outside one.
 TEST_F(StepScopeTest, StepsReachEntriesPastTheLongestPathTheSystemTakes) {
