@@ -43,24 +43,29 @@ class TerminalRun : public ::testing::Test {
     f.close();
     if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
   }
-  // A stand-in terminal that records the arguments it was given, one per line.
+  // A stand-in terminal that records the arguments it was given, one per line, then a last line
+  // "end" once all are written.
   std::string fakeTerminal(const std::string& name) {
     const std::string record = dir_.path().toStdString() + "/" + name + ".args";
-    write(bin_ + "/" + name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\n", true);
+    write(bin_ + "/" + name,
+          "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'end\\n'; } > '" + record + "'\n", true);
     return record;
   }
-  static std::string waitForFile(const std::string& path) {
+  // The file's text once it ends with ending (which is left off), or "" after 5 s. A busy machine
+  // may show the file half written.
+  static std::string waitForFile(const std::string& path, const std::string& ending = "\n") {
     QFile f(QString::fromStdString(path));
     for (int i = 0; i < 200; ++i) {
       if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray data = f.readAll();
+        const std::string data = f.readAll().toStdString();
         f.close();
-        if (data.endsWith('\n')) return data.toStdString();
+        if (data.ends_with(ending)) return data.substr(0, data.size() - ending.size() + 1);
       }
       QThread::msleep(25);
     }
     return {};
   }
+  static std::string waitForArguments(const std::string& path) { return waitForFile(path, "\nend\n"); }
 
   QTemporaryDir dir_;
   std::string bin_, script_;
@@ -75,11 +80,11 @@ TEST_F(TerminalRun, PrefersXTerminalEmulatorThenTheCommonTerminals) {
   EXPECT_EQ(run.outcome, platform::StartOutcome::Started);
   EXPECT_EQ(run.terminal, bin_ + "/x-terminal-emulator");
   // The path travels as one argument, never through a command line.
-  EXPECT_EQ(waitForFile(x), "-e\n/bin/sh\n" + script_ + "\n");
+  EXPECT_EQ(waitForArguments(x), "-e\n/bin/sh\n" + script_ + "\n");
   QFile::remove(QString::fromStdString(bin_ + "/x-terminal-emulator"));
   run = platform::runScriptInTerminal(script_, options);
   EXPECT_EQ(run.terminal, bin_ + "/xterm");
-  EXPECT_EQ(waitForFile(xterm), "-e\n/bin/sh\n" + script_ + "\n");
+  EXPECT_EQ(waitForArguments(xterm), "-e\n/bin/sh\n" + script_ + "\n");
 }
 
 TEST_F(TerminalRun, WithoutTerminalOrDisplayTheScriptRunsDetachedIntoItsLog) {
