@@ -167,21 +167,23 @@ int StepScope::lookUp(std::string_view folder, Slot*& slot) {
       break;
     }
   }
-  const int fd = open(key, from);
-  if (auto it = open_.find(key); fd >= 0 && it != open_.end()) slot = &it->second;
-  return fd;
+  return open(key, from, slot);
 }
 
-int StepScope::open(const std::string& key, std::size_t from) {
+int StepScope::open(const std::string& key, std::size_t from, Slot*& last) {
   forgetLast();
   int parent = from == root_.size() ? rootFd_ : open_.at(key.substr(0, from)).fd;
   while (from < key.size()) {
     const std::size_t end = key.find('/', from);
     const int fd = openBelow(parent, key.substr(from, end - from));
-    if (fd < 0) return -errno;
+    if (fd < 0) {
+      last = nullptr;
+      return -errno;
+    }
     Slot& slot = open_[key.substr(0, end + 1)];
     if (slot.fd >= 0) closeFd(slot.fd);
     slot = {fd, ++clock_};
+    last = &slot;  // the newest: eviction below keeps it
     parent = fd;
     from = end + 1;
   }

@@ -95,7 +95,8 @@ class StepScope {
   int lookUp(std::string_view folder, Slot*& slot);
   // The folder last asked for is answered again without a look-up until the open folders change.
   void forgetLast();
-  int open(const std::string& key, std::size_t from);
+  // Opens key from its part at from on; last: where open_ keeps key.
+  int open(const std::string& key, std::size_t from, Slot*& last);
   void evict();
   void forget(const std::string& key);
   void closeFd(int fd);
