@@ -73,7 +73,15 @@ struct DirListOptions {
   // left in the folders it walks stay where they are. Other runs remove those proven the
   // program's own (platform/own_temporary.h) as they list the folders.
   bool readsOnly = false;
+  // Called once the start folder is opened for the run, before the walk below it.
+  std::function<void()> beforeWalk{};
 };
+
+// A folder's listing made ahead of the run (Pipeline::nextDirListed): the folder, its place (from
+// 0) in the run's folder list and the walk's identity of it (all zero: not recorded); true with
+// entries filled.
+using ListedAhead = std::function<bool(const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
+                                       std::vector<ListEntry>& entries)>;
 
 // The refresh after a run: a run over folders re-reads the tree and the list (folder names
 // changed), a run over files refreshes the list only. Runs that change no names pass
@@ -239,6 +247,12 @@ class Pipeline {
   // isCancel (when still 0) and more to 0 so that the folder loop ends. The folder is entered
   // through the run's scope: every later step on its entries acts in that very folder.
   int nextDirProgress(DirCursor& more, std::string& folder, DirCursor& position);
+  // As nextDirProgress, with the folder's files in entries. Where listedAhead gives the folder's
+  // listing (made ahead of the run with the main window's filters, of the very folder the walk
+  // found: it gets the walk's identity of it), that is the folder's listing, and the folder is
+  // not entered here: steps reach it through the scope by its path. Else as nextDirProgress.
+  int nextDirListed(DirCursor& more, std::string& folder, DirCursor& position, const ListedAhead& listedAhead,
+                    std::vector<ListEntry>& entries);
   // Deepest folders first.
   void reverseDirList();
   // Removes the first entry (the run's own folder).
@@ -417,6 +431,10 @@ class Pipeline {
   // Opens the folder list's entry at the 1-based index through the run's scope, checked to be the
   // folder the walk opened there: 1, or 0 after the line that says why it is left alone.
   int enterFolder(const std::string& folder, DirCursor index);
+  // nextDirProgress past nextDir: enters and lists the folder.
+  int listNextDir(DirCursor& more, const std::string& folder);
+  // How many files the folder's listing holds: the host's count, or that of a listing made ahead.
+  [[nodiscard]] long long listedCount() const { return aheadListed_ >= 0 ? aheadListed_ : host_.listCount(); }
   void dropVolumeInfoFolders();
   void clearLogs();
 
@@ -429,6 +447,7 @@ class Pipeline {
   DirList dirList_;
   // The identity of each entry of dirList_ as the walk opened it (all zero where unknown).
   std::vector<platform::FileIdentity> dirIds_;
+  long long aheadListed_ = -1;  // the folder's count when nextDirListed took a listing made ahead
   RunFlags flags_;
   SpillFiles spills_;
   ResultsLog resultsLog_;

@@ -93,7 +93,7 @@ void Pipeline::showProgressWithin(double part, double parts) {
   }
 }
 
-void Pipeline::updateProgress(double part) { updateProgress(part, host_.listCount()); }
+void Pipeline::updateProgress(double part) { updateProgress(part, listedCount()); }
 
 void Pipeline::setProgressBar(double twips) {
   int width = 0;
@@ -110,7 +110,7 @@ void Pipeline::stepProgress(DirCursor& more) {
 }
 
 void Pipeline::stepProgressDir(DirCursor& more) {
-  if (host_.listCount() != 0) updateProgress(0, 1);
+  if (listedCount() != 0) updateProgress(0, 1);
   if (host_.isCancel() != CancelState::Running) more = 0;
 }
 
@@ -118,7 +118,7 @@ void Pipeline::showProgressFile(const std::string& name, long long index) {
   host_.setProgressPath(name);
   if (index >= 0) {
     host_.setProgressFile(msgMain(40) + std::to_string(index) + msgMain(28) +
-                          std::to_string(host_.listCount()));
+                          std::to_string(listedCount()));
   } else {
     host_.setProgressFile("");
   }

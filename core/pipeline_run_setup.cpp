@@ -168,6 +168,7 @@ void Pipeline::buildDirList(ToolForm* form, const std::string& startFolder, cons
       // through a link found or swapped in below it.
       scope_ = std::make_unique<platform::StepScope>(s);
       dirList_.push_back(s);
+      if (options.beforeWalk) options.beforeWalk();
       if (PathExist(s)) {
         if (options.withSubfolders) {
           walkTree(options.withHidden, options.withHidden ? 8 : 10, !options.readsOnly);
@@ -204,6 +205,7 @@ int Pipeline::nextDir(DirCursor& more, std::string& folder, DirCursor& position)
     return 0;
   }
   folder = dirList_[position - 1];
+  aheadListed_ = -1;
   more = position;
   ++position;
   return 1;
@@ -233,6 +235,25 @@ int Pipeline::nextDirChecked(DirCursor& more, std::string& folder, DirCursor& po
 
 int Pipeline::nextDirProgress(DirCursor& more, std::string& folder, DirCursor& position) {
   if (nextDir(more, folder, position) == 0) return 0;
+  return listNextDir(more, folder);
+}
+
+int Pipeline::nextDirListed(DirCursor& more, std::string& folder, DirCursor& position, const ListedAhead& listedAhead,
+                            std::vector<ListEntry>& entries) {
+  if (nextDir(more, folder, position) == 0) return 0;
+  const std::size_t place = static_cast<std::size_t>(more - 1);
+  if (listedAhead && listedAhead(folder, place, place < dirIds_.size() ? dirIds_[place] : platform::FileIdentity{}, entries)) {
+    aheadListed_ = static_cast<long long>(entries.size());
+    host_.setProgressPath(folder);
+    if (entries.empty()) updateProgress(0, 1);
+    return 1;
+  }
+  if (listNextDir(more, folder) == 0) return 0;
+  entries = host_.listViewRoot();
+  return 1;
+}
+
+int Pipeline::listNextDir(DirCursor& more, const std::string& folder) {
   if (enterFolder(folder, more) == 0) return 0;
   const UpdateFilesResult listed = host_.updateFiles(false, folder);
   if (listed == kListMissing) return 0;

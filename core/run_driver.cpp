@@ -9,10 +9,11 @@ namespace core {
 
 // ------------------------------------------------------------------ RunItem
 
-void RunItem::set(std::string folder, std::string name, const ListEntry* entry, std::size_t index,
+void RunItem::set(std::string_view folder, std::string_view name, const ListEntry* entry, std::size_t index,
                   std::size_t count) {
-  folder_ = std::move(folder);
-  name_ = std::move(name);
+  folder_.assign(folder);
+  name_.assign(name);
+  path_.assign(folder).append(name);
   entry_ = entry;
   index_ = index;
   count_ = count;
@@ -101,7 +102,8 @@ RunOutcome drive(Pipeline& pipe, ToolForm* form, const RunOptions& options, cons
                        .runOver = runOver,
                        .refreshFirst = options.refreshFirst,
                        .keepList = options.keepList,
-                       .readsOnly = options.readsOnly});
+                       .readsOnly = options.readsOnly,
+                       .beforeWalk = hooks.beforeWalk});
     prepare();
     if (!options.caption.empty()) pipe.setProgressCaption(options.caption);
     if (hooks.onStart) hooks.onStart();
@@ -159,11 +161,11 @@ RunOutcome runFiles(Pipeline& pipe, ToolForm* form, const RunOptions& options, c
     DirCursor more = 1, position = 1;
     std::string folder;
     RunItem item(pipe, options.skip, &position);
+    // A copy: a question a step asks yields to events, and nothing then may change the files
+    // being walked.
+    std::vector<ListEntry> entries;
     while (more != 0) {
-      if (pipe.nextDirProgress(more, folder, position) == 0) continue;
-      // A copy: a question a step asks yields to events, and nothing then may change the files
-      // being walked.
-      const std::vector<ListEntry> entries = host.listViewRoot();
+      if (pipe.nextDirListed(more, folder, position, hooks.listedAhead, entries) == 0) continue;
       const std::size_t n = entries.size();
       ++out.folders;
       const FolderInfo info{folder, n};
@@ -217,7 +219,8 @@ RunOutcome runFolders(Pipeline& pipe, ToolForm* form, const RunOptions& options,
       ++out.folders;
       const std::size_t slash = folder.rfind('/');
       const std::size_t cut = slash == std::string::npos ? 0 : slash + 1;
-      item.set(folder.substr(0, cut), folder.substr(cut), nullptr, more, pipe.dirList().size());
+      item.set(std::string_view(folder).substr(0, cut), std::string_view(folder).substr(cut), nullptr, more,
+               pipe.dirList().size());
       item.setProgressPart(0, 1);
       const StepResult result = stepItem(step, item, out);
       DirCursor unused = more;

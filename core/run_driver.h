@@ -34,6 +34,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,11 @@ struct FolderInfo {
 struct RunHooks {
   // After the list is built (runFolders: without the start folder, in its order): headings.
   std::function<void()> onStart{};
+  // Once the start folder is opened for the run, before the walk below it (not for a run that
+  // keeps the previous run's list).
+  std::function<void()> beforeWalk{};
+  // runFiles: the folder's listing made ahead of the run, when there is one (Pipeline::nextDirListed).
+  ListedAhead listedAhead{};
   std::function<void(const FolderInfo&)> onFolderStart{};   // runFiles: before a folder's files
   std::function<void(const FolderInfo&)> onFolderEnd{};    // runFiles: after them, also when ending
   std::function<void(const RunOutcome&)> onEnd{};          // before finishOperation: summaries
@@ -133,7 +139,7 @@ class RunItem {
   // the folder's own name; runJournal: both empty.
   [[nodiscard]] const std::string& folder() const { return folder_; }
   [[nodiscard]] const std::string& name() const { return name_; }
-  [[nodiscard]] std::string path() const { return folder_ + name_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
   // runFiles: the main window's listing entry (size, times, attributes); else nullptr.
   [[nodiscard]] const ListEntry* entry() const { return entry_; }
   // 1-based place among the folder's files (runFiles), the run's folders (runFolders) or the
@@ -156,7 +162,7 @@ class RunItem {
 
   // ---- implementation details past this point ----
   RunItem(Pipeline& pipe, SkipMode skip, const DirCursor* position) : pipe_(pipe), skip_(skip), position_(position) {}
-  void set(std::string folder, std::string name, const ListEntry* entry, std::size_t index, std::size_t count);
+  void set(std::string_view folder, std::string_view name, const ListEntry* entry, std::size_t index, std::size_t count);
   void setAttempt(int attempt) { attempt_ = attempt; }
   void setProgressPart(double done, double of) { progressDone_ = done, progressOf_ = of; }
 
@@ -164,7 +170,7 @@ class RunItem {
   Pipeline& pipe_;
   SkipMode skip_;
   const DirCursor* position_;  // the folder loop's position: entries from it on are ahead
-  std::string folder_, name_;
+  std::string folder_, name_, path_;  // assigned over again: no allocation per item
   const ListEntry* entry_ = nullptr;
   std::size_t index_ = 0, count_ = 0;
   int attempt_ = 0;

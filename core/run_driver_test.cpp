@@ -225,6 +225,39 @@ TEST_F(DriverTest, EachItemIsShownBeforeItsStepWhenAsked) {
   });
 }
 
+// A folder whose listing was made ahead of the run is taken as listed (the host lists it not),
+// shown with its own count and counted once, like one the host lists; the hook gets the folder's
+// place in the run's list and the walk's identity of it, and runs after the start folder is
+// opened and before the walk.
+TEST_F(DriverTest, FoldersListedAheadAreTakenAsListedAndCountedOnce) {
+  files({2, 1, 5, 1});
+  std::vector<std::string> events, steps;
+  double doneAtEnd = -1;
+  const RunOutcome out = runFiles(
+      pipe_, form_, {.startFolder = root_, .withSubfolders = true, .cadence = {.showEachItem = true}},
+      [&](RunItem& item) {
+        steps.push_back(item.path() + " " + host_.files.back());
+        return StepResult::Done;
+      },
+      {.beforeWalk = [&] { events.push_back("walk " + std::to_string(pipe_.dirList().size())); },
+       .listedAhead = [&](const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
+                          std::vector<ListEntry>& entries) {
+         events.push_back(std::to_string(place) + (walked.known() ? " known" : " unknown"));
+         if (folder != chain_[1] && folder != chain_[2]) return false;
+         entries.assign(folder == chain_[1] ? 3 : 0, ListEntry{});
+         for (std::size_t i = 0; i < entries.size(); ++i) entries[i].name = "ahead" + std::to_string(i);
+         return true;
+       },
+       .onEnd = [&](const RunOutcome&) { doneAtEnd = pipe_.progressDone(); }});
+  EXPECT_EQ(events, (std::vector<std::string>{"walk 1", "0 known", "1 known", "2 known", "3 known"}));
+  const std::vector<std::string> want = {
+      chain_[0] + "file0 {40}1{28}2", chain_[0] + "file1 {40}2{28}2",  chain_[1] + "ahead0 {40}1{28}3",
+      chain_[1] + "ahead1 {40}2{28}3", chain_[1] + "ahead2 {40}3{28}3", chain_[3] + "file0 {40}1{28}1"};
+  EXPECT_EQ(steps, want);
+  EXPECT_EQ(out.folders, 4u);
+  EXPECT_EQ(doneAtEnd, 4.0) << "each folder counts once, one listed ahead too";
+}
+
 // ---------------------------------------------------------------- runs over folders
 
 TEST_F(DriverTest, FolderRunsLeaveTheStartFolderAloneInEitherOrder) {
