@@ -80,8 +80,7 @@ int Pipeline::checkFileUsable(const std::string& path, const UsableChecks& check
   // One open and at most 35 bytes read per file: runs call this for every file they touch.
   const bool wantHead = checks.binaryTest && flags_.protectOn;
   const std::size_t headBytes = wantHead ? kBinaryProbe : 0;
-  if (checks.seenAhead != nullptr && checks.access == Access::Read && !wantHead &&
-      platform::isUnchanged(path, *checks.seenAhead)) {
+  if (checks.seenAhead != nullptr && checks.access == Access::Read && !wantHead) {
     recordFileSize(checks.seenAhead->size);
     if (checks.seenAhead->size == 0 && checks.skipEmpty) {
       if (checks.log) addResult(msgMain(115) + path);

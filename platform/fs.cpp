@@ -124,13 +124,6 @@ FileVersion versionOf(const struct stat& st) {
           .changedNsec = st.st_ctim.tv_nsec};
 }
 
-bool isUnchanged(std::string_view path, const FileVersion& seen) {
-  const EntryAt at(path);
-  struct stat st {};
-  if (at.error() != 0 || ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return S_ISREG(st.st_mode) && versionOf(st) == seen;
-}
-
 int setFileTimes(std::string_view path, const FileTime* accessed, const FileTime* modified) {
   struct timespec ts[2];
   ts[0].tv_sec = accessed ? accessed->sec : 0;

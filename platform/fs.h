@@ -81,9 +81,6 @@ struct FileVersion {
   friend bool operator==(const FileVersion&, const FileVersion&) = default;
 };
 [[nodiscard]] FileVersion versionOf(const struct stat& st);
-// Whether the entry at path (through the thread's scope; a link is not followed) is the regular
-// file of version seen: one status look, nothing opened.
-[[nodiscard]] bool isUnchanged(std::string_view path, const FileVersion& seen);
 
 // Sets the last-access and/or last-modified time (nullptr leaves that time unchanged). Does not
 // follow a symlink. 0 or errno. The creation time cannot be set on Linux: see canSetCreationTime.

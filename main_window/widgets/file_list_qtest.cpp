@@ -330,17 +330,24 @@ class FileListTest : public QObject {
     std::string f = folder();
     QCOMPARE(c_->updateFiles(false, f), 1);
     QCOMPARE(c_->jobEntries().front().name, std::string("b.doc"));
-    // A reader ahead of a run lists it the same, on a thread of its own.
+    // Readers ahead of a run list it the same, on threads of their own, several at once.
     const core::JobListing listing = c_->jobListing();
     QVERIFY(listing);
-    std::vector<core::ListEntry> apart;
-    bool listed = false;
-    std::thread([&] { listed = listing(f, apart); }).join();
-    QVERIFY(listed);
-    QCOMPARE(apart.size(), c_->jobEntries().size());
-    for (std::size_t i = 0; i < apart.size(); ++i) {
-      QCOMPARE(apart[i].name, c_->jobEntries()[i].name);
-      QCOMPARE(apart[i].attributes, c_->jobEntries()[i].attributes);
+    std::vector<std::vector<core::ListEntry>> apart(4);
+    std::vector<char> listed(apart.size(), 0);
+    {
+      std::vector<std::thread> readers;
+      for (std::size_t r = 0; r < apart.size(); ++r)
+        readers.emplace_back([&, r] { listed[r] = listing(f, apart[r]) ? 1 : 0; });
+      for (std::thread& t : readers) t.join();
+    }
+    for (std::size_t r = 0; r < apart.size(); ++r) {
+      QVERIFY(listed[r]);
+      QCOMPARE(apart[r].size(), c_->jobEntries().size());
+      for (std::size_t i = 0; i < apart[r].size(); ++i) {
+        QCOMPARE(apart[r][i].name, c_->jobEntries()[i].name);
+        QCOMPARE(apart[r][i].attributes, c_->jobEntries()[i].attributes);
+      }
     }
 
     // Narrowing the sort column makes the next fill fall back to Name ascending.

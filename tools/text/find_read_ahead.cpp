@@ -2,21 +2,15 @@
 // place, so that what is read ahead stays bounded and the run finds it when it comes. A slot the
 // run reached before any helper took it is claimed by the run (it reads that file itself) and
 // passed over by the helpers.
-//
-// Why a finding may stand for the file the run opens later: a change to a file's bytes moves its
-// modification and change times, so equal times (and device, inode, size) mean no change since
-// the helper looked, except for a change within the same tick of the file system's clock as the
-// one before it. A file whose times lie that close to the helper's look is left to the run, as
-// git treats an index entry as racy: its finding is never kept.
 #include "tools/text/find_read_ahead.h"
 
 #include "core/contents_rewrite.h"
+#include "core/folder_structure.h"
 #include "platform/step_scope.h"
 #include "platform/file_head.h"
 #include "tools/text/find_run.h"
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -35,17 +29,20 @@ void pause() {
 #endif
 }
 
-// Times within this of the helper's look may hide a later change in the same tick. File systems
-// that keep whole seconds (or two, as FAT) need more than those that keep nanoseconds, whose
-// clock moves in ticks of a few milliseconds.
-bool tooRecent(const struct stat& st, const struct timespec& now) {
-  const bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
-  const std::int64_t marginNs = coarse ? 3'000'000'000LL : 100'000'000LL;
-  const auto ns = [](const struct timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
-  };
-  const std::int64_t latest = std::max(ns(st.st_mtim), ns(st.st_ctim));
-  return latest >= ns(now) - marginNs;
+// Whether folder is, or lies in, a folder of the name Windows gives its restore points' folder
+// (any case). The run's walk leaves out only such a folder at the root of a volume; one elsewhere
+// the run lists itself.
+bool isVolumeInfo(std::string_view folder) {
+  constexpr std::string_view kName = "system volume information";
+  for (std::size_t from = 0; from < folder.size();) {
+    const std::size_t slash = std::min(folder.find('/', from), folder.size());
+    const std::string_view part = folder.substr(from, slash - from);
+    if (part.size() == kName.size() &&
+        std::equal(part.begin(), part.end(), kName.begin(), [](char a, char b) { return (a | 0x20) == b || a == b; }))
+      return true;
+    from = slash + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -75,21 +72,133 @@ ReadAhead::~ReadAhead() {
 void ReadAhead::start(const std::string& root, Plan plan) {
   if (!threads_.empty() || root_) return;
   root_.emplace(root);
+  rootPath_ = core::withTrailingSlash(root);
   // Without the run's folder no path can be reached safely: every file is left to the run.
   if (root_->error() != 0) return;
   plan_ = std::move(plan);
-  if (!plan_.names) plan_.folders.clear();
   active_.store(std::max(limits_.helpers, 1));
   for (int i = 0; i < std::max(limits_.helpersOnDisk, active_.load()); ++i)
     threads_.emplace_back([this, i] { helper(i); });
-  if (!plan_.folders.empty()) threads_.emplace_back([this] { lister(); });
+  if (plan_.list && plan_.opens) threads_.emplace_back([this] { walker(); });
+}
+
+ReadAhead::Slot* ReadAhead::newSlot() {
+  if (free_.empty()) return &pool_.emplace_back();
+  Slot* slot = free_.back();
+  free_.pop_back();
+  return slot;
+}
+
+void ReadAhead::release(Slot* slot) {
+  slot->finding.reset();
+  free_.push_back(slot);
 }
 
 void ReadAhead::queue(const std::string& folder, std::size_t place, const std::vector<std::string>& names) {
-  std::string path;
   for (const std::string& name : names) {
-    path.assign(folder).append(name);
-    slots_.push_back(std::make_shared<Slot>(path, place));
+    Slot* slot = newSlot();
+    slot->path.assign(folder).append(name);
+    slot->folder = place;
+    slot->state.store(State::Queued, std::memory_order_relaxed);
+    slots_.push_back(slot);
+  }
+}
+
+void ReadAhead::queue(const std::string& folder, std::size_t place, const std::vector<core::ListEntry>& entries) {
+  for (const core::ListEntry& e : entries) {
+    if (!plan_.opens(e)) continue;
+    Slot* slot = newSlot();
+    slot->path.assign(folder).append(e.name);
+    slot->folder = place;
+    slot->state.store(State::Queued, std::memory_order_relaxed);
+    slots_.push_back(slot);
+  }
+}
+
+std::size_t ReadAhead::placeOf(const std::string& folder) const {
+  for (std::size_t k = runAt_; k < folders_.size(); ++k)
+    if (folders_[k] == folder) return k;
+  return kNoFolder;
+}
+
+bool ReadAhead::wantsListing() {
+  if (nextToList_ >= folders_.size()) return false;
+  // Room: twice the window of files, and a window of folders, listed and not yet taken.
+  if (slots_.size() >= 2 * limits_.window || listings_.size() + made_.size() >= limits_.window) return false;
+  return nextQueued() == nullptr || slots_.size() < passed_ + limits_.window / 2;
+}
+
+void ReadAhead::queueMade() {
+  for (auto at = made_.begin(); at != made_.end() && at->first <= nextToQueue_; at = made_.erase(at)) {
+    if (at->first < nextToQueue_) continue;  // dropped: the run came there first
+    if (std::optional<Listing>& listing = at->second.listing) {
+      queue(folders_[listing->place], listing->place, listing->entries);
+      listings_.push_back(std::move(*listing));
+    }
+    ++nextToQueue_;
+  }
+}
+
+void ReadAhead::dropBefore(std::size_t place) {
+  std::size_t before = 0;
+  while (before < slots_.size() && (slots_[before]->folder < place || slots_[before]->folder == kNoFolder)) ++before;
+  drop(before);
+  while (!listings_.empty() && listings_.front().place < place) listings_.pop_front();
+  // Listings still being made before it are no longer waited for.
+  if (nextToQueue_ < place && place <= nextToList_) {
+    nextToQueue_ = place;
+    queueMade();
+  }
+}
+
+bool ReadAhead::takeListing(const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
+                            std::vector<core::ListEntry>& entries) {
+  if (!plan_.list || !plan_.opens || threads_.empty()) return false;  // no walk beside the run
+  // The run waits a moment at most: a folder that takes longer to list (a huge one, a slow disk)
+  // it lists itself, with its progress shown and Cancel heard.
+  constexpr auto kLongestWait = std::chrono::milliseconds(20);
+  const auto since = std::chrono::steady_clock::now();
+  for (int turn = 0;; ++turn) {
+    bool wake = false;
+    {
+      const std::lock_guard lock(lock_);
+      const std::size_t at = placeOf(folder);
+      if (at == kNoFolder) {
+        // Not walked yet: when the walk is behind the run's, everything queued lies before this
+        // folder, and the run waits for the walk to come here.
+        if (walked_ || folders_.size() > place) return false;
+        drop(slots_.size());
+        listings_.clear();
+        runAt_ = nextToList_ = nextToQueue_ = folders_.size();
+        made_.clear();
+      } else {
+        dropBefore(at);
+        if (!listings_.empty() && listings_.front().place == at) {
+          Listing& listed = listings_.front();
+          // A folder the walk beside the run found other than the run's walk did: the run meets
+          // it itself.
+          if (walked.known() && listed.seen != walked) return false;
+          runAt_ = at;
+          entries = std::move(listed.entries);
+          listings_.pop_front();
+          wake = worthWaking();
+          turn = -1;
+        } else if (at < nextToQueue_) {
+          return false;  // it could not be listed: the run meets it itself
+        } else {
+          wake = waiting_ > 0 && wantsListing();  // a helper lists it, or is about to
+        }
+      }
+    }
+    if (wake) wakeAll();
+    if (turn < 0) return true;
+    // A helper is listing it (or the walk comes to it): that takes microseconds.
+    if (turn < 1000) {
+      pause();
+    } else {
+      if (std::chrono::steady_clock::now() - since > kLongestWait) return false;
+      std::this_thread::yield();
+    }
   }
 }
 
@@ -97,53 +206,53 @@ void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::st
   bool wake = false;
   {
     const std::lock_guard lock(lock_);
-    std::size_t place = kNoFolder;
-    for (std::size_t k = runAt_; k < plan_.folders.size() && place == kNoFolder; ++k)
-      if (plan_.folders[k] == folder) place = k;
-    if (place == kNoFolder || place >= nextToList_ || listing_ <= place) {
-      // Not listed ahead: the run's own listing, and the lister goes on past this folder (a
-      // listing of it, or of one before it, that it makes now is dropped).
-      drop(slots_.size());  // the folders before are done with (a helper reading a file keeps its slot)
+    const std::size_t place = placeOf(folder);
+    if (place == kNoFolder || place >= nextToQueue_) {
+      // Not queued ahead: the run's own listing (one of it, or of a folder before it, that a
+      // helper makes now is dropped).
+      drop(slots_.size());  // the folders before are done with
+      listings_.clear();
       if (place != kNoFolder) {
         runAt_ = place;
         nextToList_ = std::max(nextToList_, place + 1);
-        if (listing_ <= place) listing_ = kNoFolder;
+        nextToQueue_ = place + 1;
+        queue(folder, place, names);
+        queueMade();
+      } else {
+        queue(folder, place, names);
       }
-      queue(folder, place, names);
     } else {
       runAt_ = place;
-      std::size_t before = 0;
-      while (before < slots_.size() && (slots_[before]->folder < place || slots_[before]->folder == kNoFolder))
-        ++before;
-      drop(before);
+      dropBefore(place);
+      if (!listings_.empty() && listings_.front().place == place) listings_.pop_front();
       std::size_t same = 0;
       while (same < slots_.size() && slots_[same]->folder == place) ++same;
       bool agree = same == names.size();
       for (std::size_t i = 0; i < same && agree; ++i)
-        agree = slots_[i]->path.size() == folder.size() + names[i].size() &&
-                slots_[i]->path.ends_with(names[i]);
+        agree = slots_[i]->path.size() == folder.size() + names[i].size() && slots_[i]->path.ends_with(names[i]);
       if (!agree) {
-        // The folder changed between the lister's look and the run's: the run's listing holds.
+        // The folder changed between the helper's look and the run's: the run's listing holds.
         drop(same);
-        std::deque<SlotPtr> later = std::move(slots_);
+        std::deque<Slot*> later = std::move(slots_);
         slots_.clear();
         queue(folder, place, names);
-        for (SlotPtr& slot : later) slots_.push_back(std::move(slot));
+        for (Slot* slot : later) slots_.push_back(slot);
         passed_ = 0;  // queued slots now come before some that helpers took
       }
     }
-    wake = (waiting_ > 0 && !slots_.empty()) || (listerWaits_ && slots_.size() < limits_.window);
+    wake = waiting_ > 0 && (!slots_.empty() || wantsListing());
   }
   if (wake) wakeAll();
 }
 
 std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
-  SlotPtr slot;
-  bool done = false, worth = false;
+  Slot* slot = nullptr;
+  std::optional<AheadFinding> finding;
+  bool worth = false;
   {
     const std::lock_guard lock(lock_);
     // Nearly always the front: the run takes the paths in the order they were given.
-    const auto at = std::find_if(slots_.begin(), slots_.end(), [&](const SlotPtr& s) { return s->path == path; });
+    const auto at = std::find_if(slots_.begin(), slots_.end(), [&](const Slot* s) { return s->path == path; });
     if (at == slots_.end()) return std::nullopt;
     drop(static_cast<std::size_t>(at - slots_.begin()));
     State expected = State::Queued;
@@ -151,30 +260,31 @@ std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
       passed_ = std::max<std::size_t>(passed_, 1);
       return std::nullopt;  // stays, taken by none
     }
-    slot = std::move(slots_.front());
-    drop(1);
-    // Nearly always the helper is done with it by now: whether to wake the sleeping ones is
-    // decided under this same lock.
-    done = slot->state.load() == State::Done;
-    if (done) worth = worthWaking();
+    // Out of the queue, not dropped: the helper reading it (if one still is) leaves it to this
+    // thread to give back.
+    slot = slots_.front();
+    slots_.pop_front();
+    passed_ -= std::min<std::size_t>(passed_, 1);
+    // Nearly always the helper is done with it by now.
+    if (slot->state.load() == State::Done) {
+      finding = std::move(slot->finding);
+      release(slot);
+      worth = worthWaking();
+      slot = nullptr;
+    }
   }
-  if (done) {
-    if (worth) wakeAll();
-    return std::move(slot->finding);
-  }
-  // Done, or Reading: most files take a helper microseconds, so a short spin costs less than
-  // sleeping (a yield could hand the processor to another program for a whole time slice).
-  for (int turn = 0; turn < 400 && slot->state.load() == State::Reading; ++turn) pause();
-  if (slot->state.load() == State::Reading) {
-    runWaits_.store(true);
-    slot->state.wait(State::Reading);
-    runWaits_.store(false);
-  }
-  std::optional<AheadFinding> finding = std::move(slot->finding);
-  // Sleeping helpers are woken once there is a quarter window of work, not for every file: each
-  // wake-up may take the processor from the run for a moment.
-  {
+  if (slot != nullptr) {
+    // Reading: most files take a helper microseconds, so a short spin costs less than sleeping
+    // (a yield could hand the processor to another program for a whole time slice).
+    for (int turn = 0; turn < 400 && slot->state.load() == State::Reading; ++turn) pause();
+    if (slot->state.load() == State::Reading) {
+      runWaits_.store(true);
+      slot->state.wait(State::Reading);
+      runWaits_.store(false);
+    }
     const std::lock_guard lock(lock_);
+    finding = std::move(slot->finding);
+    release(slot);
     worth = worthWaking();
   }
   if (worth) wakeAll();
@@ -182,11 +292,11 @@ std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
 }
 
 bool ReadAhead::worthWaking() {
-  if (waiting_ > 0) {
-    const std::size_t quarter = limits_.window / 4;
-    if (nextQueued() != nullptr && passed_ < limits_.window - quarter) return true;
-  }
-  return listerWaits_ && slots_.size() < limits_.window;
+  if (waiting_ == 0) return false;
+  // Sleeping helpers are woken once there is a quarter window of work, not for every file: each
+  // wake-up may take the processor from the run for a moment.
+  const std::size_t quarter = limits_.window / 4;
+  return (nextQueued() != nullptr && passed_ < limits_.window - quarter) || wantsListing();
 }
 
 void ReadAhead::wakeAll() {
@@ -195,6 +305,12 @@ void ReadAhead::wakeAll() {
 }
 
 void ReadAhead::drop(std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    Slot* slot = slots_[i];
+    // One a helper reads now is the helper's to give back when it is done.
+    State reading = State::Reading;
+    if (!slot->state.compare_exchange_strong(reading, State::Dropped)) release(slot);
+  }
   slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(count));
   passed_ -= std::min(passed_, count);
 }
@@ -204,9 +320,9 @@ bool ReadAhead::waitIdle(std::chrono::milliseconds timeout) {
   for (;;) {
     {
       const std::lock_guard lock(lock_);
-      const bool listerDone = listing_ == kNoFolder && (nextToList_ >= plan_.folders.size() || listerWaits_);
-      if (listerDone && nextQueued() == nullptr &&
-          std::none_of(slots_.begin(), slots_.end(), [](const SlotPtr& s) { return s->state.load() == State::Reading; }))
+      const bool listed = (walked_ || !plan_.list) && listingNow_ == 0 && !wantsListing();
+      if (listed && nextQueued() == nullptr &&
+          std::none_of(slots_.begin(), slots_.end(), [](const Slot* s) { return s->state.load() == State::Reading; }))
         return true;
     }
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -214,12 +330,12 @@ bool ReadAhead::waitIdle(std::chrono::milliseconds timeout) {
   }
 }
 
-const ReadAhead::SlotPtr* ReadAhead::nextQueued() {
+ReadAhead::Slot* ReadAhead::nextQueued() {
   // A slot leaves Queued for good, so the slots passed over once stay passed: each is looked at
   // about once, however often the helpers and the run ask.
   const std::size_t reach = std::min(slots_.size(), limits_.window);
   while (passed_ < reach && slots_[passed_]->state.load(std::memory_order_relaxed) != State::Queued) ++passed_;
-  return passed_ < reach ? &slots_[passed_] : nullptr;
+  return passed_ < reach ? slots_[passed_] : nullptr;
 }
 
 bool ReadAhead::waitedOnDisk(std::chrono::steady_clock::duration took, std::size_t bytes) {
@@ -256,14 +372,19 @@ void ReadAhead::helper(int index) {
       continue;
     }
     const std::uint32_t seen = wake_.load();
-    SlotPtr next;
+    Slot* next = nullptr;
+    std::size_t toList = kNoFolder;
+    platform::FileIdentity identity;
     {
       const std::lock_guard lock(lock_);
       if (slept) --waiting_;
       slept = false;
       if (stop_) return;
-      if (const SlotPtr* queued = nextQueued()) {
-        next = *queued;  // kept alive while read, even if the run drops it meanwhile
+      if (wantsListing()) {
+        toList = nextToList_++;
+        identity = seen_[toList];
+        ++listingNow_;
+      } else if ((next = nextQueued()) != nullptr) {
         next->state.store(State::Reading);
       } else {
         ++waiting_;
@@ -274,45 +395,84 @@ void ReadAhead::helper(int index) {
       wake_.wait(seen);  // returns at once when work came since seen was read
       continue;
     }
+    if (toList != kNoFolder) {
+      listFolder(toList, identity);
+      continue;
+    }
     // A path outside the run's folder is the run's own to reach.
     if (next->path.starts_with(scope.root())) next->finding = judge(next->path, matcher, piece.get());
-    next->state.store(State::Done);
-    if (runWaits_.load()) next->state.notify_all();
+    State reading = State::Reading;
+    if (!next->state.compare_exchange_strong(reading, State::Done)) {
+      const std::lock_guard lock(lock_);  // the run dropped it meanwhile
+      release(next);
+    } else if (runWaits_.load()) {
+      next->state.notify_all();  // slots are never freed before the helpers end
+    }
   }
 }
 
-void ReadAhead::lister() {
-  // The folders are reached as the helpers reach the files: from the run's start folder, one
-  // name at a time, never through a link.
-  const platform::StepScope scope(*root_);
-  std::vector<std::string> names;
-  for (;;) {
-    const std::uint32_t seen = wake_.load();
-    std::size_t place = kNoFolder;
-    {
-      const std::lock_guard lock(lock_);
-      listerWaits_ = false;
-      if (stop_ || nextToList_ >= plan_.folders.size()) return;
-      // Twice the window waits: enough for the helpers until the run takes half of it.
-      if (slots_.size() >= 2 * limits_.window) listerWaits_ = true;
-      else listing_ = place = nextToList_++;
+void ReadAhead::listFolder(std::size_t place, const platform::FileIdentity& seen) {
+  std::string folder;
+  {
+    const std::lock_guard lock(lock_);
+    folder = folders_[place];
+  }
+  std::vector<core::ListEntry> entries;
+  // The restore points Windows keeps at the root of a volume are never a run's business (the
+  // run's walk leaves them out): neither they nor anything below them is listed here.
+  const bool listed = seen.known() && !isVolumeInfo(folder) && plan_.list(folder, entries);
+  bool wake = false;
+  {
+    const std::lock_guard lock(lock_);
+    --listingNow_;
+    if (place >= nextToQueue_) {  // else dropped: the run came to it, or past it, first
+      made_[place].listing = listed ? std::optional<Listing>(Listing{place, seen, std::move(entries)}) : std::nullopt;
+      queueMade();
     }
-    if (place == kNoFolder) {
-      wake_.wait(seen);
-      continue;
-    }
-    const std::string& folder = plan_.folders[place];
-    const bool listed = folder.starts_with(scope.root()) && plan_.names(folder, names);
+    wake = worthWaking();
+  }
+  if (wake) wakeAll();
+}
+
+void ReadAhead::walker() {
+  // The folders are reached as the run's walk reaches them: from the run's start folder, each
+  // found folder through its parent, never through a link. The helpers list them.
+  platform::StepScope scope(*root_);
+  const auto found = [&](const std::string& folder, const platform::FileIdentity& id) {
     bool wake = false;
     {
       const std::lock_guard lock(lock_);
-      // Dropped when the run came to this folder (or past it) first.
-      if (listing_ == place && listed) queue(folder, place, names);
-      listing_ = kNoFolder;
-      wake = waiting_ > 0 && !names.empty();
+      if (stop_) return false;
+      folders_.push_back(core::withTrailingSlash(folder));
+      seen_.push_back(id);
+      wake = waiting_ > 0 && wantsListing();
     }
     if (wake) wakeAll();
+    return true;
+  };
+  std::vector<std::string> walk{rootPath_};
+  if (plan_.subfolders) {
+    // The walk comes to each folder before it reads it: the folder before, read by now, is
+    // handed on then, with the identity the walk found.
+    std::vector<platform::FileIdentity> seen;
+    core::ExpandOptions options;
+    options.includeHidden = plan_.hidden;
+    options.identities = &seen;
+    options.tickEvery = 1;
+    std::size_t next = 0;
+    options.tick = [&](const std::string&) {
+      if (next > 0 && !found(walk[next - 1], seen[next - 1])) return false;
+      ++next;
+      return true;
+    };
+    if (!core::expandFolderTree(walk, options).cancelled && next > 0) (void)found(walk[next - 1], seen[next - 1]);
+  } else {
+    int error = 0;
+    const platform::FileIdentity id = scope.identityOf(rootPath_, error);
+    (void)found(rootPath_, id);
   }
+  const std::lock_guard lock(lock_);
+  walked_ = true;
 }
 
 std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMatcher& matcher, char* piece) {
@@ -326,9 +486,6 @@ std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMat
     (void)file.prefetch(std::min(limits_.bytesPerFile, head.size));
     return std::nullopt;
   }
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  if (tooRecent(*seen, now)) return std::nullopt;
   AheadFinding finding{.version = platform::versionOf(*seen)};
   const core::PiecePlan plan = core::planPieces(head.size, kFindPieceSize);
   matcher.begin();

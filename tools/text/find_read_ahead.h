@@ -2,37 +2,45 @@
 // run will come to, in the run's order and at most a window of files ahead of it, read each whole
 // and search it with their own copy of the run's matcher, and keep what they found with the
 // version of the file they read (device, inode, size, modification and change times). The window
-// thread takes those findings in its own order, and uses one only when its own look at the file
-// finds the very file the helper read, unchanged since (Pipeline::checkFileUsable's seenAhead);
-// otherwise it opens and reads the file itself, as without helpers. So results, their order, the
-// messages and Cancel never depend on the helpers.
+// thread takes those findings in its own order and logs each as the run's own: a helper's read is
+// the run's read of that file, made a moment earlier (as a faster run would have made it). A file
+// no helper read (too large, not a plain file, unreadable, or the run came first) the run opens
+// and reads itself, as without helpers. So the results, their order, the messages and Cancel are
+// those of a run alone on a tree that does not change while it runs; where the tree changes, they
+// are those of a run alone that came to each file when the helper did.
 // The helpers read only files of the run's listings: a listing has the main window's filters and
-// sort applied, and a file the filters leave out is not one a finder may open. The run hands over
-// each folder's listing as it enters the folder; with a plan (the run's folders in its order and
-// the job walk's own listing, which any thread may call) a lister thread lists the next folders
-// ahead of the run, so that the helpers go on into them instead of waiting at every folder. The
-// run's own listing of a folder still decides: where it differs from the lister's, the lister's
-// files of that folder are dropped.
+// sort applied, and a file the filters leave out is not one a finder may open. With a plan (how
+// the run walks its start folder, and the run's own listing, which any thread may call) a walker
+// thread walks the tree beside the run's walk, as that walk does, and the helpers list each folder
+// it found, in turn, whenever few files wait; the run takes such a listing as its own
+// (takeListing). So the helpers are at work while the run is still walking, and go on into the
+// next folders instead of waiting at every folder. A folder no helper listed, or that the walk
+// beside found other than the run's walk did, the run lists itself and hands over (enterFolder):
+// where its listing differs from what was queued, the queued files of that folder are dropped.
 //
 //   ReadAhead ahead({.helpers = 3}, matcher);
-//   ahead.start("/home/me/tree/", {.folders = runFolders, .names = listNames});
-//   ahead.enterFolder(folder, {"a.txt", "b.txt"});       // as the run lists them
+//   ahead.start("/home/me/tree/", {.subfolders = true, .list = listing, .opens = opens});
+//   ...                                                   // the run walks the tree meanwhile
+//   if (!ahead.takeListing(folder, place, walkedId, entries)) ahead.enterFolder(folder, names);
 //   std::optional<AheadFinding> f = ahead.take(folder + "a.txt");   // the run is at a.txt now
 //   if (f) pipe.checkFileUsable(path, {..., .seenAhead = &f->version}) ...
 //
 // ---- contract ----
 // Files are opened only for reading, only below the run's start folder and only through it: each
-// helper (and the lister) reaches the folders and the file from that folder's descriptor one name
+// helper (and the walker) reaches the folders and the file from that folder's descriptor one name
 // at a time, never through a link anywhere in the path (platform/step_scope.h); a path elsewhere,
 // a link and anything but a regular file are left to the run, a FIFO never waited on. Each file is
-// closed before the next one. Memory is bounded: the names of the folders listed ahead (the
-// lister stops once twice the window of files waits), a window of findings (a few words each) and
-// one piece buffer per helper; a file larger than Limits::largestFile is only asked into memory
-// (its first bytesPerFile), never searched by a helper. The destructor stops the threads (each
-// finishes at most the file or listing it is at) and joins them: nothing outlives the object.
-// Every member is called from one thread (the run's).
+// closed before the next one. Memory is bounded: the walk's folder list, the listings of the
+// folders listed ahead (no more are listed once twice the window of files, or a window of
+// folders, waits), a window of
+// findings (a few words each, in slots used over again) and one piece buffer per helper; a file
+// larger than Limits::largestFile is only asked into memory (its first bytesPerFile), never
+// searched by a helper. The destructor stops the threads (each finishes at most the file or
+// listing it is at) and joins them: nothing outlives the object. Every member is called from one
+// thread (the run's).
 #pragma once
 
+#include "core/run_host.h"
 #include "platform/fs.h"
 #include "platform/step_scope.h"
 #include "tools/text/find_search.h"
@@ -43,6 +51,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,13 +80,16 @@ class ReadAhead {
     std::uint64_t bytesPerFile = 1 << 20;  // what is asked into memory of such a file
   };
 
-  // The run's folders ahead of time, for the lister.
+  // How the run walks, for the walk beside it.
   struct Plan {
-    std::vector<std::string> folders;  // in the run's order, below the start folder, ending "/"
-    // The names of the files the run will take from folder, in its order, as the run's own
-    // listing would give them; false when the folder cannot be listed. Called on the lister's
-    // thread, through its scope.
-    std::function<bool(const std::string& folder, std::vector<std::string>& names)> names;
+    // The run's folders are its start folder and, with subfolders, every folder below it,
+    // breadth first (core::expandFolderTree); with hidden, hidden folders too.
+    bool subfolders = false, hidden = false;
+    // The run's own listing of folder, as it would make it; false when the folder cannot be
+    // listed. Called on the helpers' threads, through their scopes.
+    std::function<bool(const std::string& folder, std::vector<core::ListEntry>& entries)> list;
+    // Whether the run opens the entry as a file (the helpers read only those).
+    std::function<bool(const core::ListEntry& entry)> opens;
   };
 
   // matcher: the run's, before its first file; each helper searches with its own copy.
@@ -88,12 +100,20 @@ class ReadAhead {
 
   // Opens root (the run's start folder) once, through the calling thread's StepScope that holds
   // it (else by its path, as a scope would), and starts the helpers (none work before), and the
-  // lister when plan names folders and has a listing. When root cannot be opened no thread
-  // starts, and take() gives nothing. Called once.
-  void start(const std::string& root, Plan plan = {});
+  // walker when the plan has a listing and what it opens. When root cannot be opened no thread starts, and take()
+  // gives nothing. Called once.
+  void start(const std::string& root, Plan plan);
+  void start(const std::string& root) { start(root, Plan()); }
+  // The run comes to folder, the place-th (from 0) of its folder list, which its walk found with
+  // the identity walked (all zero: not recorded). When a helper listed that very folder (waiting a
+  // moment at most while one lists it now, or while the walk beside is behind the run's), its
+  // listing is moved into entries and true is returned: the run takes the files from it, in its
+  // order. false: the run lists the folder itself and calls enterFolder.
+  [[nodiscard]] bool takeListing(const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
+                                 std::vector<core::ListEntry>& entries);
   // The run enters folder (below root, ending "/") and will take the files names, in this
-  // order, as its listing has them: the paths of the folders before are done with, and what the
-  // lister queued for folder stays only where it is names, in this order.
+  // order, as its own listing has them: the paths of the folders before are done with, and what the
+  // helpers queued for folder stays only where it is names, in this order.
   void enterFolder(const std::string& folder, const std::vector<std::string>& names);
   // The run has come to path: the paths before it are done with. Returns a helper's finding for
   // it: at once when one is there, after waiting when a helper is reading it now (a file of at
@@ -106,24 +126,36 @@ class ReadAhead {
   // than memory, under 200 MB/s, and long enough to notice. A few such reads close together
   // tell that the files come from the disk.
   [[nodiscard]] static bool waitedOnDisk(std::chrono::steady_clock::duration took, std::size_t bytes);
-  // Waits until the helpers have read every path in the window and the lister is done or has
-  // enough listed, or timeout passed (tests): whether they had.
+  // Waits until the helpers have read every path in the window and listed what there is room
+  // for, and the walk is done, or timeout passed (tests): whether they had.
   [[nodiscard]] bool waitIdle(std::chrono::milliseconds timeout);
 
   // ---- implementation details past this point ----
  private:
-  enum class State : std::uint8_t { Queued, Reading, Done, Claimed };
+  enum class State : std::uint8_t { Queued, Reading, Done, Claimed, Dropped };
   static constexpr std::size_t kNoFolder = static_cast<std::size_t>(-1);
+  // One file asked for. Slots are used over again (their paths keep their buffers): a file
+  // costs no allocation once the window is full, and no thread frees what another made.
   struct Slot {
-    Slot(std::string p, std::size_t f) : path(std::move(p)), folder(f) {}
-    const std::string path;
-    const std::size_t folder;  // its folder's place in the plan, kNoFolder outside it
+    std::string path;
+    std::size_t folder = kNoFolder;  // its folder's place in the plan, kNoFolder outside it
     // Queued -> Reading (a helper, under the lock) -> Done (the helper, finding written first);
-    // Queued -> Claimed (the run, under the lock: it reads the file itself).
+    // Queued -> Claimed (the run, under the lock: it reads the file itself); Reading -> Dropped
+    // (the run dropped it while a helper read it: that helper gives it back).
     std::atomic<State> state{State::Queued};
     std::optional<AheadFinding> finding;
   };
-  using SlotPtr = std::shared_ptr<Slot>;  // a helper reading it keeps it, even once dropped
+  // A folder listed ahead, for the run.
+  struct Listing {
+    std::size_t place;
+    platform::FileIdentity seen;  // the folder the walk found
+    std::vector<core::ListEntry> entries;
+  };
+  // A listing made, waiting for those before it (helpers list folders side by side); without
+  // entries when the folder could not be listed.
+  struct Made {
+    std::optional<Listing> listing;
+  };
 
   // The lock of the queue: held for a few hundred nanoseconds at a time, by the run once per file
   // and by a helper once per file it takes. A thread that meets it held spins, then yields,
@@ -142,29 +174,54 @@ class ReadAhead {
   // A helper's read of bytes took this long: enough of them waiting on the disk set every helper
   // to work (on a tree in memory more of them only take the processor from the run).
   void noteRead(std::chrono::steady_clock::duration took, std::size_t bytes);
-  void lister();
+  // The walk: the run's folders, in the run's order, for the helpers to list.
+  void walker();
+  // A helper lists the walk's folder at place (found with identity seen) and hands the listing on.
+  void listFolder(std::size_t place, const platform::FileIdentity& seen);
+  // Queues the listings made, in the walk's order, as far as they follow on. Under lock_.
+  void queueMade();
   // Queues folder's files after what waits. Under lock_.
   void queue(const std::string& folder, std::size_t place, const std::vector<std::string>& names);
+  void queue(const std::string& folder, std::size_t place, const std::vector<core::ListEntry>& entries);
+  // A slot to fill, and one given back. Under lock_.
+  [[nodiscard]] Slot* newSlot();
+  void release(Slot* slot);
+  // Where folder lies in the walk, from the run's place on; kNoFolder if nowhere. Under lock_.
+  [[nodiscard]] std::size_t placeOf(const std::string& folder) const;
+  // Whether a helper should list the next folder rather than read a file: there is one, there is
+  // room for its files, and few files wait. Under lock_.
+  [[nodiscard]] bool wantsListing();
   [[nodiscard]] std::optional<AheadFinding> judge(const std::string& path, ContentMatcher& matcher, char* piece);
   // The first slot in the window no helper took yet, or nullptr. Under lock_.
-  [[nodiscard]] const SlotPtr* nextQueued();
-  // Whether sleeping helpers (or the lister) have enough to do to be woken. Under lock_.
+  [[nodiscard]] Slot* nextQueued();
+  // Whether sleeping helpers have enough to do to be woken. Under lock_.
   [[nodiscard]] bool worthWaking();
   void wakeAll();
   // The run is done with the first count slots. Under lock_.
   void drop(std::size_t count);
+  // The run is at the folder at place: what was queued, listed and made before it goes. Under lock_.
+  void dropBefore(std::size_t place);
 
   const Limits limits_;
   const ContentMatcher matcher_;
   std::optional<platform::SharedRoot> root_;  // the run's start folder; set before the helpers start
+  std::string rootPath_;                       // as the run spells it
   SpinLock lock_;
-  std::deque<SlotPtr> slots_;     // the run's next file first
+  std::deque<Slot*> slots_;       // the run's next file first
+  std::deque<Slot> pool_;         // every slot made (addresses stay)
+  std::vector<Slot*> free_;       // those not in use
+  std::deque<Listing> listings_;  // listings queued and not yet taken by the run, in the walk's order
+  std::map<std::size_t, Made> made_;  // listings made before one ahead of them, by place
   std::size_t passed_ = 0;        // slots_ before this are not Queued (no helper will take them)
   Plan plan_;                     // set before the threads start
-  std::size_t nextToList_ = 0;    // the plan's next folder for the lister (under the lock)
-  std::size_t listing_ = kNoFolder;  // the folder the lister lists now; kNoFolder: its listing is dropped
-  std::size_t runAt_ = 0;         // where the run's folder lies in the plan (searched from here)
-  bool listerWaits_ = false;      // the lister sleeps on wake_ until fewer files wait
+  // The walk so far, in its order, with the identity it found of each (under the lock).
+  std::vector<std::string> folders_;
+  std::vector<platform::FileIdentity> seen_;
+  bool walked_ = false;           // the walk is done (under the lock)
+  std::size_t nextToList_ = 0;    // the walk's next folder for a helper to list
+  std::size_t nextToQueue_ = 0;   // the walk's next folder whose files are queued (those before are, or are dropped)
+  int listingNow_ = 0;            // helpers listing a folder now
+  std::size_t runAt_ = 0;         // where the run's folder lies in the walk (searched from here)
   int waiting_ = 0;               // helpers asleep on wake_ (counted under the lock)
   bool stop_ = false;
   std::atomic<std::uint32_t> wake_{0};  // moved on, and notified, when sleeping helpers have work

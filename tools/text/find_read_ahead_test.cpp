@@ -1,8 +1,8 @@
 // The finder's read-ahead on its own: whatever it is given (files the run passes by, a FIFO, a
 // link, a cleared queue, a queue far longer than its window), it never hangs, stops promptly and
-// keeps no descriptor open; a finding it gives stands for the file it read, and a file changed so
-// recently that a later change could hide gets none. That the run's results do not depend on it
-// is find_run_test's part.
+// keeps no descriptor open; a finding it gives stands for the file it read; its walk beside the
+// run lists the run's folders and never reaches past a link. That the run's results do not depend
+// on it is find_run_test's part.
 #include "tools/text/find_read_ahead.h"
 
 #include "core/scripted_run_host.h"
@@ -70,20 +70,19 @@ TEST_F(ReadAheadTest, PassesOverAFifoALinkAndWhatTheRunSkipsAndStopsWithFilesQue
   EXPECT_EQ(platform::testing::openDescriptors(), before);
 }
 
-TEST_F(ReadAheadTest, AFindingStandsForTheFileReadAndNoneComesForAFileJustChanged) {
+TEST_F(ReadAheadTest, AFindingStandsForTheFileItRead) {
   const std::string big(2 * kFindPieceSize + 100, 'x');
   write("plain", "nothing");
   write("early", "a needle");
   write("late", big + "needle");
+  write("fresh", "needle");  // just written: read as it is
   write("huge", std::string(3 * kFindPieceSize + 1, 'x'));
-  ::usleep(250'000);  // older than a change that could hide in the clock's tick
-  write("fresh", "needle");
-  const std::vector<std::string> names{"plain", "early", "late", "huge", "fresh"};
+  const std::vector<std::string> names{"plain", "early", "late", "fresh", "huge"};
   ReadAhead ahead({.helpers = 2, .largestFile = 3 * kFindPieceSize}, matcher_);
   ahead.start(dir_);
   ahead.enterFolder(dir_, names);
   ASSERT_TRUE(ahead.waitIdle(std::chrono::seconds(20)));  // the helpers read the window
-  const std::vector<std::uint64_t> matchedIn{0, 1, 3};
+  const std::vector<std::uint64_t> matchedIn{0, 1, 3, 1};
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string path = dir_ + names[i];
     const std::optional<AheadFinding> finding = ahead.take(path);
@@ -93,12 +92,8 @@ TEST_F(ReadAheadTest, AFindingStandsForTheFileReadAndNoneComesForAFileJustChange
       ASSERT_TRUE(finding) << path;
       EXPECT_EQ(finding->matchedInPiece, matchedIn[i]) << path;
       EXPECT_EQ(finding->version, platform::versionOf(st));
-      EXPECT_TRUE(platform::isUnchanged(path, finding->version));
-      platform::FileVersion other = finding->version;
-      ++other.changedNsec;  // only the change time moved
-      EXPECT_FALSE(platform::isUnchanged(path, other));
     } else {
-      EXPECT_FALSE(finding) << path;  // too large for a helper; changed just now
+      EXPECT_FALSE(finding) << path;  // too large for a helper
     }
   }
 }
@@ -136,70 +131,76 @@ TEST_F(ReadAheadTest, NeverReadsThroughALinkedFolderOrOutsideTheStartFolder) {
   EXPECT_EQ(watch.opens(), 0);
 }
 
-// With a plan, a lister lists the run's next folders (through a scope of its own, as the helpers
-// reach files) and the helpers read into them before the run comes there. The run's own listing
-// of a folder still decides which of its files get findings, and a file no listing names is never
-// opened.
-TEST_F(ReadAheadTest, ReadsIntoTheNextFoldersAndTheRunsOwnListingDecides) {
-  const std::string outside = dir_ + "outside/";
-  for (const char* f : {"a", "b", "c", "outside"}) ASSERT_EQ(::mkdir((dir_ + f).c_str(), 0755), 0);
-  write("a/one", "needle");
-  write("b/gone", "needle");
-  write("b/new", "a needle");
-  write("b/secret", "needle");
-  write("b/two", "nothing");
-  write("c/three", "needle");
+// With a plan, a walk beside the run's finds the run's folders (breadth first, never through a
+// link) and the helpers list them (as the run would, through scopes of their own) and read into
+// them before the run comes there. The run takes such a listing as its own, unless the walk found
+// the folder other than the run's walk did; where the run lists a folder itself, its listing
+// decides which files get findings. A file no listing names is never opened.
+TEST_F(ReadAheadTest, WalksAndListsTheNextFoldersAndTheRunTakesTheirListings) {
+  const std::string tree = dir_ + "tree/", outside = dir_ + "outside/";
+  for (const std::string& f : {tree, tree + "a/", tree + "b/", tree + "c/", outside})
+    ASSERT_EQ(::mkdir(f.c_str(), 0755), 0);
+  write("tree/a/one", "needle");
+  write("tree/b/gone", "needle");
+  write("tree/b/new", "a needle");
+  write("tree/b/secret", "needle");
+  write("tree/b/two", "nothing");
+  write("tree/c/three", "needle");
   write("outside/word", "needle");
-  ASSERT_EQ(::symlink(outside.c_str(), (dir_ + "d").c_str()), 0);
-  ::usleep(250'000);
-  testing::OpenWatch watchB(dir_ + "b/"), watchC(dir_ + "c/"), watchOutside(outside);
+  ASSERT_EQ(::symlink(outside.c_str(), (tree + "d").c_str()), 0);
+  testing::OpenWatch watchB(tree + "b/"), watchC(tree + "c/"), watchOutside(outside);
   ASSERT_TRUE(watchB.valid() && watchC.valid() && watchOutside.valid());
   core::ScriptedRunHost host;
   host.realListing = true;
   const core::JobListing listing = host.jobListing();
   ASSERT_TRUE(listing);
   ReadAhead::Plan plan;
-  plan.folders = {dir_ + "a/", dir_ + "b/", dir_ + "c/", dir_ + "d/"};
-  plan.names = [&](const std::string& folder, std::vector<std::string>& names) {
-    names.clear();
-    // The lister's look at b came before b changed: "new" was not there yet, "gone" still was.
-    // "secret" stands for a file the filters leave out.
-    if (folder == dir_ + "b/") {
-      names = {"gone", "two"};
-      return true;
-    }
-    std::vector<core::ListEntry> entries;
+  plan.subfolders = true;
+  plan.list = [&](const std::string& folder, std::vector<core::ListEntry>& entries) {
     if (!listing(folder, entries)) return false;
-    for (const core::ListEntry& e : entries) names.push_back(e.name);
+    // "secret" stands for a file the filters leave out.
+    std::erase_if(entries, [](const core::ListEntry& e) { return e.name == "secret"; });
     return true;
   };
+  plan.opens = [](const core::ListEntry& e) { return (e.attributes & core::kAttrFolder) == 0; };
   const int before = platform::testing::openDescriptors();
   {
     ReadAhead ahead({.helpers = 2}, matcher_);
-    ahead.start(dir_, plan);
-    ahead.enterFolder(dir_ + "a/", {"one"});
+    ahead.start(tree, plan);
     ASSERT_TRUE(ahead.waitIdle(std::chrono::seconds(20)));
     EXPECT_GT(watchB.opensOf("gone"), 0);
     EXPECT_GT(watchB.opensOf("two"), 0);
     EXPECT_GT(watchC.opensOf("three"), 0);
-    ASSERT_TRUE(ahead.take(dir_ + "a/one"));
 
-    ahead.enterFolder(dir_ + "b/", {"new", "two"});
+    // The walk's places: tree/ 0, a/ 1, b/ 2, c/ 3; d/ is a link, never walked.
+    std::vector<core::ListEntry> entries;
+    ASSERT_TRUE(ahead.takeListing(tree + "a/", 1, {}, entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "one");
+    const std::optional<AheadFinding> one = ahead.take(tree + "a/one");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->matchedInPiece, 1u);
+
+    // b changed since the helpers listed it: the run lists it itself, and its listing holds.
+    ahead.enterFolder(tree + "b/", {"new", "two"});
     ASSERT_TRUE(ahead.waitIdle(std::chrono::seconds(20)));
-    const std::optional<AheadFinding> made = ahead.take(dir_ + "b/new"), two = ahead.take(dir_ + "b/two");
+    const std::optional<AheadFinding> made = ahead.take(tree + "b/new"), two = ahead.take(tree + "b/two");
     ASSERT_TRUE(made && two);
     EXPECT_EQ(made->matchedInPiece, 1u);
     EXPECT_EQ(two->matchedInPiece, 0u);
 
-    ahead.enterFolder(dir_ + "c/", {"three"});
-    const std::optional<AheadFinding> three = ahead.take(dir_ + "c/three");
+    // The run's walk found c as another folder: the listing made ahead is not the run's.
+    EXPECT_FALSE(ahead.takeListing(tree + "c/", 3, platform::FileIdentity{1, 2}, entries));
+    ahead.enterFolder(tree + "c/", {"three"});
+    const std::optional<AheadFinding> three = ahead.take(tree + "c/three");
     ASSERT_TRUE(three);
     EXPECT_EQ(three->matchedInPiece, 1u);
 
-    // A folder of the plan swapped for a link is listed by nobody and read by no helper.
-    ahead.enterFolder(dir_ + "d/", {"word"});
+    // A folder of the run's swapped for a link is walked, listed and read by no helper.
+    EXPECT_FALSE(ahead.takeListing(tree + "d/", 4, {}, entries));
+    ahead.enterFolder(tree + "d/", {"word"});
     ASSERT_TRUE(ahead.waitIdle(std::chrono::seconds(20)));
-    EXPECT_FALSE(ahead.take(dir_ + "d/word"));
+    EXPECT_FALSE(ahead.take(tree + "d/word"));
   }
   EXPECT_EQ(platform::testing::openDescriptors(), before);
   EXPECT_EQ(watchB.opensOf("secret"), 0);

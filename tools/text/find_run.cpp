@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace tools::text {
 
@@ -23,10 +24,15 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 constexpr int kNameCadence = 1001;  // names tested between two looks at Cancel
-constexpr int kHelpersInMemory = 2;  // helpers reading ahead while the files come from memory
+// Helpers reading ahead while the files come from memory: as many as the processors leave beside
+// the run and the walk, at most six (more only contend for the kernel's locks).
+int helpersInMemory() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(processors - 2, 1, 6);
+}
 // Files the helpers may be ahead of the run: enough for them to reach a large file well before
 // the run does, which then seldom waits for it.
-constexpr std::size_t kFilesAhead = 256;
+constexpr std::size_t kFilesAhead = 1024;
 
 class WordFinder {
  public:
@@ -49,21 +55,31 @@ class WordFinder {
         // Helpers read and search each folder's next files while this thread checks and logs
         // (they stop when the run ends).
         if (options_.readAheadHelpers > 0) {
-          // Two read while the files come from memory (more only slow the run), all of them once
-          // the helpers' reads wait on the disk.
-          ahead_.emplace(ReadAhead::Limits{.helpers = std::min(options_.readAheadHelpers, kHelpersInMemory),
+          // Some read while the files come from memory, all of them once the helpers' reads wait
+          // on the disk.
+          ahead_.emplace(ReadAhead::Limits{.helpers = std::min(options_.readAheadHelpers, helpersInMemory()),
                                            .helpersOnDisk = options_.readAheadHelpers,
                                            .window = kFilesAhead},
                          matcher_);
-          // The start folder, as the run's own scope holds it (the walk is done by now).
-          // With the host's job listing they go on from folder to folder and pay their way on a
-          // tree in memory too: they start at once.
-          hooks.onStart = [this] {
-            if (!pipe_.dirList().empty()) root_ = pipe_.dirList().front();
+          // The start folder, as the run's own scope holds it, before the run's walk. With the
+          // host's job listing a walk beside the run's finds the folders and the helpers list
+          // them: they go on from folder to folder and pay their way on a tree in memory too, so
+          // they start at once.
+          hooks.beforeWalk = [this] {
+            root_ = pipe_.dirList().front();
             listing_ = pipe_.host().jobListing();
             if (listing_ || options_.readAheadAtOnce) startReadAhead();
           };
-          hooks.onFolderStart = [this](const core::FolderInfo& info) { readAhead(info.folder); };
+          // The helpers' listing of the next folder is the run's own: they are then already
+          // reading its files.
+          hooks.listedAhead = [this](const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
+                                     std::vector<core::ListEntry>& entries) {
+            listedAhead_ = ahead_->takeListing(folder, place, walked, entries);
+            return listedAhead_;
+          };
+          hooks.onFolderStart = [this](const core::FolderInfo& info) {
+            if (!listedAhead_) readAhead(info.folder);
+          };
         }
         core::runFiles(pipe_, form, run, [this](core::RunItem& item) { return searchContents(item); }, hooks);
         ahead_.reset();
@@ -100,22 +116,13 @@ class WordFinder {
     ++(hit ? hitCount_ : missCount_);
   }
 
-  // With the host's job listing, a lister lists the run's next folders ahead of it as the run
-  // will list them, and the helpers go on into them.
+  // With the host's job listing, a walk beside the run's finds its folders, and the helpers list
+  // them as the run would and go on into them.
   void startReadAhead() {
     if (root_.empty()) return;
     ReadAhead::Plan plan;
-    if (listing_) {
-      plan.folders = pipe_.dirList();
-      plan.names = [listing = listing_, entries = std::vector<core::ListEntry>()](
-                       const std::string& folder, std::vector<std::string>& names) mutable {
-        names.clear();
-        if (!listing(folder, entries)) return false;
-        for (const core::ListEntry& e : entries)
-          if (opensAsFile(e)) names.push_back(e.name);
-        return true;
-      };
-    }
+    if (listing_)
+      plan = {.subfolders = options_.withSubfolders, .hidden = options_.withHidden, .list = listing_, .opens = opensAsFile};
     ahead_->start(root_, std::move(plan));
   }
 
@@ -145,11 +152,10 @@ class WordFinder {
   core::StepResult searchContents(core::RunItem& item) {
     path_.assign(item.folder()).append(item.name());  // one buffer for every path of the run
     const std::string& path = path_;
-    // Taken before the check, so that the helper's look at the file comes before the check's.
     const std::optional<AheadFinding> finding = ahead_ ? ahead_->take(path) : std::nullopt;
     // The file the check opened is the one read: one look-up (the listing's type passed on), and a
-    // small file is one read into the run's buffer. Where a helper read the file, the check only
-    // looks whether it is still that very file, unchanged, and opens nothing if so.
+    // small file is one read into the run's buffer. Where a helper read the file, its read is the
+    // run's: the check opens nothing.
     platform::HeldFile file;
     if (pipe_.checkFileUsable(path, {.access = core::Access::Read,
                                      .keep = &file,
@@ -168,8 +174,8 @@ class WordFinder {
       const std::size_t want = last ? static_cast<std::size_t>(plan.lastLength) : kFindPieceSize;
       std::size_t got = want;
       if (judged) {
-        // The helper read this very file, unchanged since: its finding, piece by piece, with the
-        // same progress and the same looks at Cancel as a read here.
+        // The helper's finding, piece by piece, with the same progress and the same looks at
+        // Cancel as a read here.
         matched = k == finding->matchedInPiece;
       } else {
         const auto before = std::chrono::steady_clock::now();
@@ -221,9 +227,10 @@ class WordFinder {
   long long judgedAhead_ = 0;       // files the helpers' findings judged
   int slowReads_ = 0;               // how many of the run's last reads waited, by the rule above
   std::string root_;                // the run's start folder, where the helpers may read
-  core::JobListing listing_;        // the host's, for the lister; empty: none
+  core::JobListing listing_;        // the host's, for the helpers; empty: none
   std::string path_;
   std::vector<std::string> names_;  // the folder's files, for the helpers
+  bool listedAhead_ = false;        // the run's folder was listed by a helper
   core::ResultsLog hits_, misses_;
   long long hitCount_ = 0, missCount_ = 0;
 };

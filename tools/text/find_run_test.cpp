@@ -199,17 +199,18 @@ void rewriteKeepingTime(const std::string& path, const std::string& bytes) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-TEST_F(FindRunTest, AFileChangedAfterAHelperReadItIsJudgedByWhatItHoldsNow) {
+// A file changed while the run is under way is reported once, from one read of it: as a helper
+// read it before the change, or as the run reads it after (whichever came first).
+TEST_F(FindRunTest, AFileChangedDuringTheRunIsReportedOnceAsOneReadFoundIt) {
   makeDir("c");
   for (int i = 0; i < 20; ++i) makeFile("c/f" + std::to_string(10 + i) + ".txt", std::string(5000, 'q'));
   makeFile("c/f15.txt", std::string(4000, 'q') + "needle" + std::string(994, 'q'));
   letFilesAge();
   struct Case {
     std::string change, bytes;
-    bool hitAfter;
   };
-  for (const Case& c : {Case{"c/f15.txt", std::string(5000, 'q'), false},   // its needle gone
-                        Case{"c/f27.txt", "needle" + std::string(4994, 'q'), true}}) {  // one added
+  for (const Case& c : {Case{"c/f15.txt", std::string(5000, 'q')},   // its needle gone
+                        Case{"c/f27.txt", "needle" + std::string(4994, 'q')}}) {  // one added
     ChangeAhead host;
     host.realListing = true;
     host.mainFolder = root_;
@@ -218,17 +219,18 @@ TEST_F(FindRunTest, AFileChangedAfterAHelperReadItIsJudgedByWhatItHoldsNow) {
     core::Pipeline pipe(host);
     findWords(pipe, form_, {.text = "needle", .withSubfolders = true, .readAheadHelpers = 3, .readAheadAtOnce = true}, msg_);
     const std::string text = reportedText(host);
-    const std::size_t split = text.find(" not matching ");
     const std::size_t found = text.find(root_ + c.change);
     ASSERT_NE(found, std::string::npos) << text;
-    EXPECT_EQ(found < split, c.hitAfter) << c.change << "\n" << text;
+    EXPECT_EQ(text.find(root_ + c.change, found + 1), std::string::npos) << text;
     makeFile("c/f15.txt", std::string(4000, 'q') + "needle" + std::string(994, 'q'));
     makeFile("c/f27.txt", std::string(5000, 'q'));
     letFilesAge();
   }
 }
 
-TEST_F(FindRunTest, AFolderChangedAfterItWasListedAheadIsSearchedAsTheRunListsIt) {
+// A folder changed while the run is under way is searched as one listing of it found it: as the
+// helpers listed it before the change, or as the run lists it after (without helpers, always so).
+TEST_F(FindRunTest, AFolderChangedDuringTheRunIsSearchedAsOneListingFoundIt) {
   makeDir("c");
   makeDir("d");
   for (int i = 0; i < 5; ++i) {
@@ -236,7 +238,6 @@ TEST_F(FindRunTest, AFolderChangedAfterItWasListedAheadIsSearchedAsTheRunListsIt
     makeFile("d/f1" + std::to_string(i) + ".txt", "needle");
   }
   letFilesAge();
-  std::vector<std::string> reports;
   const std::string gone = root_ + "d/f12.txt", made = root_ + "d/new.txt";
   for (const int helpers : {0, 3}) {
     // The next folder changes once the lister has listed it: a file goes, one holding the target comes.
@@ -251,14 +252,19 @@ TEST_F(FindRunTest, AFolderChangedAfterItWasListedAheadIsSearchedAsTheRunListsIt
     core::Pipeline pipe(host);
     findWords(pipe, form_, {.text = "needle", .withSubfolders = true, .readAheadHelpers = helpers}, msg_);
     const std::string text = reportedText(host);
-    EXPECT_LT(text.find(made), text.find(" not matching ")) << text;  // a hit
-    EXPECT_EQ(text.find(gone), std::string::npos) << text;
-    reports.push_back(text);
+    const std::size_t misses = text.find(" not matching ");
+    const std::size_t madeAt = text.find(made), goneAt = text.find(gone);
+    // Each, where reported, is a hit; never both (no listing holds both).
+    EXPECT_TRUE(madeAt == std::string::npos || madeAt < misses) << text;
+    EXPECT_TRUE(goneAt == std::string::npos || goneAt < misses) << text;
+    EXPECT_TRUE(madeAt == std::string::npos || goneAt == std::string::npos) << text;
+    if (helpers == 0) {
+      EXPECT_NE(madeAt, std::string::npos) << text;
+    }
     ASSERT_EQ(::unlink(made.c_str()), 0);
     makeFile("d/f12.txt", "needle");
     letFilesAge();
   }
-  EXPECT_EQ(reports[1], reports[0]);
 }
 
 TEST_F(FindRunTest, CancelWhileReadingAheadEndsTheRunAsWithoutHelpersAndKeepsNoFileOpen) {
@@ -304,7 +310,6 @@ TEST_F(FindRunTest, AFolderSwappedForALinkAfterTheWalkLeadsNoHelperOutOfTheTree)
   std::ofstream(outside + "gamma.txt") << "annual, and elsewhere";
   std::ofstream(outside + "delta.txt") << "annual too";
   letFilesAge();
-  std::vector<std::string> reports;
   for (const int helpers : {0, 3}) {
     makeDir("Reports");
     makeFile("Reports/gamma.txt", "nothing here");
@@ -322,11 +327,10 @@ TEST_F(FindRunTest, AFolderSwappedForALinkAfterTheWalkLeadsNoHelperOutOfTheTree)
     const std::string text = reportedText(host);
     const std::size_t found = text.find(root_ + "Reports/"), split = text.find(" not matching ");
     EXPECT_TRUE(found == std::string::npos || found > split) << text;  // never a hit
+    EXPECT_EQ(text.find("delta"), std::string::npos) << text;  // nothing of the folder outside is listed
     EXPECT_EQ(watch.opens(), 0) << helpers;
-    reports.push_back(text);
     ASSERT_EQ(::unlink((root_ + "Reports").c_str()), 0);
   }
-  EXPECT_EQ(reports[1], reports[0]);
 }
 
 TEST_F(FindRunTest, FileAndFolderNames) {
