@@ -131,7 +131,7 @@ bool ReadAhead::wantsListing() {
 void ReadAhead::queueMade() {
   for (auto at = made_.begin(); at != made_.end() && at->first <= nextToQueue_; at = made_.erase(at)) {
     if (at->first < nextToQueue_) continue;  // dropped: the run came there first
-    if (std::optional<Listing>& listing = at->second.listing) {
+    if (std::optional<Listing>& listing = at->second) {
       queue(folders_[listing->place], listing->place, listing->entries);
       listings_.push_back(std::move(*listing));
     }
@@ -426,7 +426,7 @@ void ReadAhead::listFolder(std::size_t place, const platform::FileIdentity& seen
     const std::lock_guard lock(lock_);
     --listingNow_;
     if (place >= nextToQueue_) {  // else dropped: the run came to it, or past it, first
-      made_[place].listing = listed ? std::optional<Listing>(Listing{place, seen, std::move(entries)}) : std::nullopt;
+      made_[place] = listed ? std::optional<Listing>(Listing{place, seen, std::move(entries)}) : std::nullopt;
       queueMade();
     }
     wake = worthWaking();

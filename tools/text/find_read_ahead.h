@@ -32,10 +32,9 @@
 // a link and anything but a regular file are left to the run, a FIFO never waited on. Each file is
 // closed before the next one. Memory is bounded: the walk's folder list, the listings of the
 // folders listed ahead (no more are listed once twice the window of files, or a window of
-// folders, waits), a window of
-// findings (a few words each, in slots used over again) and one piece buffer per helper; a file
-// larger than Limits::largestFile is only asked into memory (its first bytesPerFile), never
-// searched by a helper. The destructor stops the threads (each finishes at most the file or
+// folders, waits), a window of findings (a few words each, in slots used over again) and one
+// piece buffer per helper; a file larger than Limits::largestFile is only asked into memory (its
+// first bytesPerFile), never searched by a helper. The destructor stops the threads (each finishes at most the file or
 // listing it is at) and joins them: nothing outlives the object. Every member is called from one
 // thread (the run's).
 #pragma once
@@ -151,12 +150,6 @@ class ReadAhead {
     platform::FileIdentity seen;  // the folder the walk found
     std::vector<core::ListEntry> entries;
   };
-  // A listing made, waiting for those before it (helpers list folders side by side); without
-  // entries when the folder could not be listed.
-  struct Made {
-    std::optional<Listing> listing;
-  };
-
   // The lock of the queue: held for a few hundred nanoseconds at a time, by the run once per file
   // and by a helper once per file it takes. A thread that meets it held spins, then yields,
   // rather than sleeping in the kernel: under a mutex the run lost more time waking up than the
@@ -211,7 +204,9 @@ class ReadAhead {
   std::deque<Slot> pool_;         // every slot made (addresses stay)
   std::vector<Slot*> free_;       // those not in use
   std::deque<Listing> listings_;  // listings queued and not yet taken by the run, in the walk's order
-  std::map<std::size_t, Made> made_;  // listings made before one ahead of them, by place
+  // Listings made while one before them is still being made (helpers list folders side by side),
+  // by place; nothing for a folder that could not be listed.
+  std::map<std::size_t, std::optional<Listing>> made_;
   std::size_t passed_ = 0;        // slots_ before this are not Queued (no helper will take them)
   Plan plan_;                     // set before the threads start
   // The walk so far, in its order, with the identity it found of each (under the lock).
