@@ -61,15 +61,19 @@ class WordFinder {
                                            .helpersOnDisk = options_.readAheadHelpers,
                                            .window = kFilesAhead},
                          matcher_);
-          // The start folder, as the run's own scope holds it, before the run's walk. With the
-          // host's job listing a walk beside the run's finds the folders and the helpers list
-          // them: they go on from folder to folder and pay their way on a tree in memory too, so
-          // they start at once.
-          hooks.beforeWalk = [this] {
+          // The start folder, as the run's own scope holds it, before the run's walk (a run that
+          // keeps the previous run's list has none: at its start then). With the host's job
+          // listing a walk beside the run's finds the folders and the helpers list them: they go
+          // on from folder to folder and pay their way on a tree in memory too, so they start at
+          // once.
+          const auto begin = [this] {
+            if (!root_.empty() || pipe_.dirList().empty()) return;
             root_ = pipe_.dirList().front();
             listing_ = pipe_.host().jobListing();
             if (listing_ || options_.readAheadAtOnce) startReadAhead();
           };
+          hooks.beforeWalk = begin;
+          hooks.onStart = begin;
           // The helpers' listing of the next folder is the run's own: they are then already
           // reading its files.
           hooks.listedAhead = [this](const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
@@ -150,8 +154,7 @@ class WordFinder {
   }
 
   core::StepResult searchContents(core::RunItem& item) {
-    path_.assign(item.folder()).append(item.name());  // one buffer for every path of the run
-    const std::string& path = path_;
+    const std::string& path = item.path();
     const std::optional<AheadFinding> finding = ahead_ ? ahead_->take(path) : std::nullopt;
     // The file the check opened is the one read: one look-up (the listing's type passed on), and a
     // small file is one read into the run's buffer. Where a helper read the file, its read is the
@@ -228,7 +231,6 @@ class WordFinder {
   int slowReads_ = 0;               // how many of the run's last reads waited, by the rule above
   std::string root_;                // the run's start folder, where the helpers may read
   core::JobListing listing_;        // the host's, for the helpers; empty: none
-  std::string path_;
   std::vector<std::string> names_;  // the folder's files, for the helpers
   bool listedAhead_ = false;        // the run's folder was listed by a helper
   core::ResultsLog hits_, misses_;
