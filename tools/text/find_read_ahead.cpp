@@ -94,25 +94,21 @@ void ReadAhead::release(Slot* slot) {
   free_.push_back(slot);
 }
 
+void ReadAhead::queueOne(const std::string& folder, std::size_t place, const std::string& name) {
+  Slot* slot = newSlot();
+  slot->path.assign(folder).append(name);
+  slot->folder = place;
+  slot->state.store(State::Queued, std::memory_order_relaxed);
+  slots_.push_back(slot);
+}
+
 void ReadAhead::queue(const std::string& folder, std::size_t place, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    Slot* slot = newSlot();
-    slot->path.assign(folder).append(name);
-    slot->folder = place;
-    slot->state.store(State::Queued, std::memory_order_relaxed);
-    slots_.push_back(slot);
-  }
+  for (const std::string& name : names) queueOne(folder, place, name);
 }
 
 void ReadAhead::queue(const std::string& folder, std::size_t place, const std::vector<core::ListEntry>& entries) {
-  for (const core::ListEntry& e : entries) {
-    if (!plan_.opens(e)) continue;
-    Slot* slot = newSlot();
-    slot->path.assign(folder).append(e.name);
-    slot->folder = place;
-    slot->state.store(State::Queued, std::memory_order_relaxed);
-    slots_.push_back(slot);
-  }
+  for (const core::ListEntry& e : entries)
+    if (plan_.opens(e)) queueOne(folder, place, e.name);
 }
 
 std::size_t ReadAhead::placeOf(const std::string& folder) const {

@@ -173,7 +173,8 @@ class ReadAhead {
   void listFolder(std::size_t place, const platform::FileIdentity& seen);
   // Queues the listings made, in the walk's order, as far as they follow on. Under lock_.
   void queueMade();
-  // Queues folder's files after what waits. Under lock_.
+  // Queues folder's files (all names, or the entries the run opens) after what waits. Under lock_.
+  void queueOne(const std::string& folder, std::size_t place, const std::string& name);
   void queue(const std::string& folder, std::size_t place, const std::vector<std::string>& names);
   void queue(const std::string& folder, std::size_t place, const std::vector<core::ListEntry>& entries);
   // A slot to fill, and one given back. Under lock_.
