@@ -223,6 +223,10 @@ class Pipeline {
 
   [[nodiscard]] DirList& dirList() { return dirList_; }
   [[nodiscard]] const DirList& dirList() const { return dirList_; }
+  // The walk's identity of the place-th (from 0) folder of dirList (all zero: not recorded).
+  [[nodiscard]] platform::FileIdentity dirIdentity(std::size_t place) const {
+    return place < dirIds_.size() ? dirIds_[place] : platform::FileIdentity{};
+  }
   [[nodiscard]] const RunFlags& flags() const { return flags_; }
   void setFlags(const RunFlags& flags) { flags_ = flags; }
   [[nodiscard]] ToolForm* opForm() const { return opForm_; }

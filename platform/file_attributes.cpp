@@ -149,12 +149,15 @@ Attributes FolderAttributes::ofNewFile(std::string_view name, std::uint32_t mode
 }
 
 Attributes FolderAttributes::ofOpenFile(int fd, std::string_view name, std::uint32_t mode) const {
+  if (!vfat_) return ofFile(name, mode, readArchiveXattrOf(fd));
   Attributes a = ofNewFile(name, mode);
-  if (vfat_) {
-    archiveFromDos(a, dosAttributesOf(fd));
-  } else {
-    archiveFromXattr(a, readArchiveXattrOf(fd));
-  }
+  archiveFromDos(a, dosAttributesOf(fd));
+  return a;
+}
+
+Attributes FolderAttributes::ofFile(std::string_view name, std::uint32_t mode, const XattrArchive& archive) const {
+  Attributes a = ofNewFile(name, mode);
+  archiveFromXattr(a, archive);
   return a;
 }
 

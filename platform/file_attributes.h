@@ -9,6 +9,8 @@
 // Reading never opens a file; functions return errno values (0 = done).
 #pragma once
 
+#include "platform/dir_listing.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -49,6 +51,9 @@ class FolderAttributes {
   // this folder is name and whose permission bits are mode: as readAttributes reads them by path,
   // with one read of the archive flag from the descriptor and nothing looked up by name.
   [[nodiscard]] Attributes ofOpenFile(int fd, std::string_view name, std::uint32_t mode) const;
+  // The same with the archive flag read from the file's descriptor before (readArchiveXattrOf).
+  // Only where !vfat().
+  [[nodiscard]] Attributes ofFile(std::string_view name, std::uint32_t mode, const XattrArchive& archive) const;
   // The attributes a file newly created here as name with permission bits mode and no extended
   // attributes has. Only where !vfat() (vfat gives a new file the archive flag of its own).
   [[nodiscard]] Attributes ofNewFile(std::string_view name, std::uint32_t mode) const;

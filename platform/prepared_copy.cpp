@@ -36,7 +36,7 @@ void PreparedCopy::close() {
 
 int PreparedCopy::prepare(int sourceFolderFd, const char* name, int targetFolderFd, std::uint64_t maxBytes) {
   close();
-  timesKept_ = false;
+  timesKept_ = named_ = false;
   if (!canNameUnnamedFiles()) return ENOTSUP;
   // O_NONBLOCK: a FIFO is never waited on; the fstat refuses it. O_NOFOLLOW: a link is the
   // usual way's to read.
@@ -69,6 +69,7 @@ int PreparedCopy::prepare(int sourceFolderFd, const char* name, int targetFolder
     }
     done += static_cast<std::uint64_t>(n);
   }
+  archive_ = readArchiveXattrOf(in);
   const struct timespec times[2] = {seen_.st_atim, seen_.st_mtim};
   timesKept_ = ::futimens(out, times) == 0;
   struct stat st {};
@@ -85,6 +86,7 @@ int PreparedCopy::prepare(int sourceFolderFd, const char* name, int targetFolder
 int PreparedCopy::link(int folderFd, const char* name) {
   if (fd_ < 0) return EBADF;
   if (linkUnnamed(fd_, folderFd, name) != 0) return errno;
+  named_ = true;
   const int err = closeChecked(fd_);
   fd_ = -1;
   return err;

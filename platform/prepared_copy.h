@@ -17,6 +17,7 @@
 //   }
 #pragma once
 
+#include "platform/dir_listing.h"
 #include "platform/fs.h"
 
 #include <cstdint>
@@ -64,12 +65,17 @@ class PreparedCopy {
   [[nodiscard]] long mode() const { return mode_; }
   // Whether the copy got the source's times.
   [[nodiscard]] bool timesKept() const { return timesKept_; }
+  // The source's archive flag as its descriptor gave it (for its attributes once the source is
+  // closed; meaningless on vfat, whose flag is not an extended attribute).
+  [[nodiscard]] const XattrArchive& sourceArchive() const { return archive_; }
 
   // Gives the copy the name name in folderFd (which must lie on the file system it was prepared
   // on), never replacing anything, and closes it. 0, or errno: EEXIST when the name is taken (the
   // copy is still there, unnamed, until this object goes), or the error of the close after the
   // link (the copy then has its name).
   int link(int folderFd, const char* name);
+  // Whether link gave the copy its name.
+  [[nodiscard]] bool named() const { return named_; }
 
  private:
   void close();
@@ -79,6 +85,8 @@ class PreparedCopy {
   FileIdentity identity_{};
   long mode_ = -1;
   bool timesKept_ = false;
+  bool named_ = false;
+  XattrArchive archive_{};
 };
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // Copies made ahead by worker threads end exactly as the run's own copies, one in its turn: the
-// same files with the same bytes, times and bits, the same results text, the same journal, and
-// nothing else in the target folders (no partial file, no temporary), whether the run ends
-// by itself, by a Cancel at any moment, or with a name taken under it.
+// same files with the same bytes, times and bits, the same results text, the same journal
+// records, and nothing else in the target folders (no partial file, no temporary), whether the run
+// ends by itself or with a name taken under it. A Cancel leaves the copies named ahead of the run
+// too, each whole, journalled and reported.
 #include "tools/file_ops/copy_ahead.h"
 #include "tools/file_ops/copy_run.h"
 
@@ -13,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,8 +115,19 @@ class CopyAheadTest : public testing::CopyToolTest {
                                std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     }
     if (r.journalSlot != 0) {
-      out.records = records(r.journalSlot);
-      out.stamps = stamps(r.journalSlot);
+      // Workers that name copies write their records as they name them: the same records, in
+      // another order, which the undo of copies does not need.
+      const std::vector<core::JournalRecord> written = records(r.journalSlot);
+      const std::vector<std::optional<core::CopyStamp>> written2 = stamps(r.journalSlot);
+      std::vector<std::size_t> order(written.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(written[a].from, written[a].to) < std::tie(written[b].from, written[b].to);
+      });
+      for (const std::size_t i : order) {
+        out.records.push_back(written[i]);
+        if (i < written2.size()) out.stamps.push_back(written2[i]);
+      }
     }
     return out;
   }
@@ -155,10 +169,14 @@ TEST_F(CopyAheadTest, CopiesMadeAheadEndAsCopiesMadeInTurn) {
   }
 }
 
-// A Cancel at each yield in turn: the two ways stop after the same file, with the same files
-// and journal, and nothing half made.
-TEST_F(CopyAheadTest, ACancelAtAnyYieldLeavesWhatTheRunInTurnLeaves) {
+// A Cancel at each yield in turn: the run with workers gets at least as far as the one without
+// (it yields no more often), and what it leaves is what the whole run makes, only less: every
+// copy whole, with its times and bits, journalled and reported, and nothing half made. Copies
+// the workers named ahead of the Cancel stay, as the copies they are.
+TEST_F(CopyAheadTest, ACancelAtAnyYieldLeavesWholeCopiesEachJournalledAndReported) {
   makeTree();
+  fresh();
+  const Remains whole = remains(run(0), host_);
   bool completed = false;
   for (int yields = 1; yields <= 80 && !completed; ++yields) {
     SCOPED_TRACE(yields);
@@ -168,7 +186,28 @@ TEST_F(CopyAheadTest, ACancelAtAnyYieldLeavesWhatTheRunInTurnLeaves) {
       return remains(run(workers), host_);
     };
     const Remains serial = side(0), parallel = side(3);
-    EXPECT_EQ(parallel, serial);
+    long long files = 0;
+    for (const auto& [path, what] : parallel.entries) {
+      const auto made = whole.entries.find(path);
+      EXPECT_TRUE(made != whole.entries.end() && made->second == what) << path;
+      if (what != "<dir>") ++files;
+    }
+    for (const auto& [path, what] : serial.entries) EXPECT_TRUE(parallel.entries.contains(path)) << path;
+    // A folder made ahead of the run and left without a copy goes again: every folder is one the
+    // run without workers made too, or holds a copy.
+    for (const auto& [path, what] : parallel.entries) {
+      if (what != "<dir>" || serial.entries.contains(path)) continue;
+      const std::string inside = path + "/";
+      EXPECT_TRUE(std::any_of(parallel.entries.begin(), parallel.entries.end(), [&](const auto& e) {
+        return e.second != "<dir>" && e.first.compare(0, inside.size(), inside) == 0;
+      })) << "an empty folder left: " << path;
+    }
+    EXPECT_EQ(parallel.done, files);
+    EXPECT_EQ(static_cast<long long>(parallel.records.size()), files);
+    for (const core::JournalRecord& record : parallel.records) {
+      EXPECT_TRUE(parallel.entries.contains(record.to.substr(out_.size()))) << record.to;
+      EXPECT_NE(parallel.report.find(record.from + "  ->  " + record.to), std::string::npos) << record.to;
+    }
     completed = serial.runEnd == core::RunEnd::Completed;
   }
   EXPECT_TRUE(completed);
@@ -183,6 +222,8 @@ TEST_F(CopyAheadTest, ANameTakenMeanwhileFailsTheCopyAsInTurn) {
   for (int i = 0; i < 6; ++i) makeFile("main/f" + std::to_string(i) + ".txt", std::string(100 + i, 'x'));
   const auto side = [&](int workers) {
     fresh();
+    // A folder the run did not make: each copy takes its name in the run's turn.
+    makeDir("out");
     host.results.clear();
     // The yield after the third file's bytes comes between its check and its name.
     host.onYield = [&] {
@@ -201,6 +242,40 @@ TEST_F(CopyAheadTest, ANameTakenMeanwhileFailsTheCopyAsInTurn) {
   EXPECT_EQ(serial.done, 5);
   EXPECT_EQ(readAll(out_ + "f2.txt"), "someone's");
   EXPECT_NE(serial.report.find("[13]" + main_ + "f2.txt[12]" + out_), std::string::npos) << serial.report;
+}
+
+// A folder replaced after the walk found it is neither listed nor copied ahead of the run: the
+// run with workers reports it, and copies, exactly as the run without them.
+TEST_F(CopyAheadTest, AFolderReplacedAfterTheWalkIsNotTakenAhead) {
+  makeTree();
+  testing::YieldHookHost host;
+  host.realListing = true;
+  core::Pipeline pipe(host);
+  const auto side = [&](int workers) {
+    fresh();
+    std::filesystem::remove_all(main_ + "c d");
+    std::filesystem::remove_all(main_ + "c d.old");
+    makeDir("main/c d");
+    for (int i = 0; i < 6; ++i) makeFile("main/c d/walked " + std::to_string(i) + ".txt", std::string(50 + i, 'w'));
+    host.results.clear();
+    // Once the run is at work in its first folder, "c d" is moved away and another takes its name.
+    bool swapped = false;
+    host.onYield = [&] {
+      if (swapped || !std::filesystem::exists(out_ + "f 0.txt")) return;
+      swapped = true;
+      std::filesystem::rename(main_ + "c d", main_ + "c d.old");
+      makeDir("main/c d");
+      for (int i = 0; i < 6; ++i) makeFile("main/c d/other " + std::to_string(i) + ".txt", "someone else's");
+    };
+    CopyJobOptions options{.pattern = root_ + "out", .keepStructure = true, .withSubfolders = true,
+                           .mainFolder = main_, .copyAheadWorkers = workers};
+    const CopyJobResult r = runCopyJob(pipe, form_, options, msg_);
+    EXPECT_TRUE(swapped);
+    return remains(r, host);
+  };
+  const Remains serial = side(0), parallel = side(3);
+  EXPECT_EQ(parallel, serial);
+  for (const auto& [path, what] : serial.entries) EXPECT_EQ(path.find("other"), std::string::npos) << path;
 }
 
 // Copies asked for and never taken (the run passed them by, or ended) leave nothing anywhere,

@@ -97,26 +97,54 @@ std::string stampOf(int slot) {
 CopyJournal::CopyJournal(CopyMode mode)
     : writer_(core::kCopyJournal, '0', {{std::string(kCopyKindKey), mode == CopyMode::Move ? "1" : "0"}}) {}
 
-void CopyJournal::stepStarting(const core::StepRecord& step) {
-  if (step.kind != core::StepKind::Copied && step.kind != core::StepKind::Renamed) return;
+void CopyJournal::add(const core::StepRecord& step) {
   core::JournalRecord record{.from = step.from, .to = step.to, .identity = step.identity};
   // The copy step says what it made: the copy's size, and the modified time it has from its
   // source. Where that time could not be kept, the undo keeps the copy: the safe side.
   if (step.kind == core::StepKind::Copied) record.copy = step.copy;
-  if (const int err = writer_.add(record); err != 0 && writeError_ == 0) writeError_ = err;
+  lastOpen_ = false;
+  if (const int err = writer_.add(record); err != 0) {
+    if (writeError_ == 0) writeError_ = err;
+    return;
+  }
+  lastOpen_ = true;
+  lastTo_.assign(step.to);  // its buffer used over again: one record per file
+  lastIdentity_ = step.identity;
+}
+
+void CopyJournal::stepStarting(const core::StepRecord& step) {
+  if (step.kind != core::StepKind::Copied && step.kind != core::StepKind::Renamed) return;
+  const std::lock_guard lock(mutex_);
+  add(step);
+}
+
+bool CopyJournal::recordAhead(const core::StepRecord& step) {
+  const std::lock_guard lock(mutex_);
+  if (!writer_.on() || writer_.slot() == 0) return false;
+  add(step);
+  return lastOpen_;
 }
 
 void CopyJournal::stepAbandoned(const core::StepRecord& step) {
-  if (step.kind == core::StepKind::Copied || step.kind == core::StepKind::Renamed) writer_.retract();
+  if (step.kind != core::StepKind::Copied && step.kind != core::StepKind::Renamed) return;
+  const std::lock_guard lock(mutex_);
+  if (!lastOpen_ || lastTo_ != step.to || lastIdentity_ != step.identity) return;
+  writer_.retract();
+  lastOpen_ = false;
 }
 
 int CopyJournal::finish() {
   // Each record reached the file as it was done; one sync at the end makes a run's moves undoable
   // after a power loss too.
+  const std::lock_guard lock(mutex_);
+  lastOpen_ = false;
   return writer_.finish(true);
 }
 
-int CopyJournal::takeWriteError() { return std::exchange(writeError_, 0); }
+int CopyJournal::takeWriteError() {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(writeError_, 0);
+}
 
 CopyMode copyJournalMode(int slot) {
   return vb::ValInt(core::getSet(std::string(kCopyKindKey) + std::to_string(slot))) == 0 ? CopyMode::Copy

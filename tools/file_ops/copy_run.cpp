@@ -3,16 +3,19 @@
 #include "core/date_tokens.h"
 #include "core/file_paths.h"
 #include "platform/dir_listing.h"
+#include "platform/fd_io.h"
 #include "platform/own_temporary.h"
 #include "platform/replacement_file.h"
 #include "tools/file_ops/copy_ahead.h"
 #include "tools/file_ops/copy_journal.h"
 #include "tools/file_ops/copy_pattern.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -21,7 +24,8 @@ namespace tools::file_ops {
 namespace {
 
 const std::string kCrLf = "\r\n";
-constexpr std::size_t kAheadBatch = 4;  // files asked for at once, when a copy runs ahead
+constexpr std::size_t kAheadBatch = 4;    // files asked for at once, when a copy runs ahead
+constexpr std::size_t kAheadWindow = 24;  // files asked for and not yet taken, at most
 
 // What the checks before the run found to work with.
 struct JobPlan {
@@ -38,6 +42,16 @@ struct FolderId {
   platform::FileIdentity id{};
   bool operator<(const FolderId& o) const {
     return std::tie(id.device, id.inode) < std::tie(o.id.device, o.id.inode);
+  }
+};
+
+// A target folder as the run looked at it.
+struct TargetFolder {
+  std::string path;
+  FolderId id;            // known once it exists
+  bool madeHere = false;  // made by this run (empty then)
+  [[nodiscard]] std::optional<std::uint64_t> device() const {
+    return id.known ? std::optional(id.id.device) : std::nullopt;
   }
 };
 
@@ -82,6 +96,22 @@ class CopyJob {
       // A copy (without a content filter) is checked first: the status comes with the file the
       // check opened. A move needs the status to choose between a rename and a copy.
       const bool plainCopy = options_.mode == CopyMode::Copy && plan_.filter.words.empty();
+      // The copy a worker made of this file, when it was asked for (the first file of a folder
+      // only where the folder was started ahead: else its step makes its target folder). One it
+      // named already is done.
+      std::unique_ptr<platform::PreparedCopy> prepared;
+      if (plainCopy && ahead_ && ahead_->active() && folder == aheadTarget_) {
+        std::vector<CopyAhead::Named> passed;
+        prepared = ahead_->take(item.folder(), item.name(), &passed);
+        for (CopyAhead::Named& n : passed) adoptNamed(n);
+        if (prepared && prepared->named()) {
+          copyAhead(item);
+          CopyAhead::Named named{.sourceFolder = item.folder(), .targetFolder = folder, .name = item.name(),
+                                 .copy = std::move(prepared)};
+          adoptNamed(named, true);
+          return core::StepResult::Done;
+        }
+      }
       bool renames = false;
       if (plainCopy) {
         if (!sourceWanted(item, source, nullptr)) return core::StepResult::Skipped;
@@ -106,10 +136,6 @@ class CopyJob {
       }
       transfer.targetUnchecked = renames && options_.exists != TargetExists::Overwrite;
       if (!transfer.targetUnchecked && !placeTarget(transfer)) return core::StepResult::Skipped;
-      // The copy a worker made of this file, when it was asked for (the first file of a folder
-      // never is: its target folder is made by its step).
-      const std::unique_ptr<platform::PreparedCopy> prepared =
-          plainCopy && ahead_ && ahead_->active() && folder_.path == aheadTarget_ ? ahead_->take(item.name()) : nullptr;
       transfer.prepared = prepared.get();
       result = transferFile(pipe_, transfer, msg_);
       if (prepared && !prepared->ready() && transferred(result)) ++copiedAhead_;  // it has its name
@@ -132,21 +158,71 @@ class CopyJob {
   }
 
   [[nodiscard]] long long copiedAhead() const { return copiedAhead_; }
+  // Copies named ahead that the run took as its own outside a step of theirs (after a Cancel).
+  [[nodiscard]] long long doneOutsideSteps() const { return doneOutsideSteps_; }
 
   // A folder without files gets its target folder too, when the structure is kept and asked for.
   void folderStart(const core::FolderInfo& info) {
-    // The next files to copy ahead are this folder's, once its first copy has its target folder.
     aheadFolder_ = false;
     aheadEntries_.clear();
-    if (ahead_) ahead_->stop();
-    if (aheadWanted_) aheadEntries_ = pipe_.host().listViewRoot();
+    nextTried_ = false;
+    std::optional<NextFolder> next = std::exchange(next_, std::nullopt);
+    if (next && !next->taken) {
+      // Listed ahead, and then not this folder's listing after all.
+      if (ahead_)
+        for (CopyAhead::Named& n : ahead_->stop()) adoptNamed(n);
+      dropMadeAhead(next->target);
+      next.reset();
+    }
+    if (next && next->asked && ahead_ && ahead_->active()) {
+      // Started while the run was at the folder before: its target folder made, its first files
+      // asked for (what was asked for before stays: the run took it all).
+      aheadFolder_ = true;
+      aheadEntries_ = std::move(next->entries);
+      nextAhead_ = next->nextAhead;
+      aheadTarget_ = next->target.path;
+      folder_ = next->target;
+      (void)targetAttributes();
+      if (madeAhead_) dropMadeAhead(*madeAhead_);
+      madeAhead_ = folder_;
+      return;
+    }
+    // The next files to copy ahead are this folder's, once its first copy has its target folder.
+    if (ahead_)
+      for (CopyAhead::Named& n : ahead_->stop()) adoptNamed(n);
+    if (next) {
+      aheadEntries_ = std::move(next->entries);
+      dropMadeAhead(next->target);
+    } else if (aheadWanted_) {
+      aheadEntries_ = pipe_.host().listViewRoot();
+    }
     if (info.items != 0 || !options_.keepStructure || !options_.emptyFolders) return;
     makeFolder(targetFolder("", info.folder));
   }
 
+  // The driver comes to the place-th folder of its list: the listing made ahead of it, when it is
+  // this folder's (the walk found the very folder listed).
+  bool listedAhead(const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
+                   std::vector<core::ListEntry>& entries) {
+    place_ = place;
+    placeKnown_ = true;
+    if (!next_ || next_->place != place || next_->folder != folder || !walked.known() || walked != next_->walked)
+      return false;
+    entries = next_->entries;
+    next_->taken = true;
+    return true;
+  }
+
   // The count (and the words looked for) in front of the report; the journal written out.
   void end() {
-    ahead_.reset();  // what was copied ahead and never taken goes; the workers end
+    // What was named ahead is done (a Cancel came before the run came to it); what was copied
+    // ahead and never named goes; the workers end.
+    if (ahead_)
+      for (CopyAhead::Named& n : ahead_->stop()) adoptNamed(n);
+    ahead_.reset();
+    if (next_) dropMadeAhead(next_->target);
+    next_.reset();
+    if (madeAhead_) dropMadeAhead(*madeAhead_);
     std::string head;
     if (!plan_.filter.words.empty()) {
       head = msg_(copy_msg::kWordsHeading) + kCrLf + kCrLf;
@@ -176,25 +252,118 @@ class CopyJob {
         return;
       aheadFolder_ = true;
       if (sourceOpen_.open(item.folder()) != 0) return;
-      if (!ahead_) ahead_ = std::make_unique<CopyAhead>(options_.copyAheadWorkers);
-      ahead_->startFolder(sourceOpen_.fd(), targetOpen_.fd());
+      if (!ahead_) {
+        // A copy a worker names gets its record first, as a copy named in the run's turn.
+        ahead_ = std::make_unique<CopyAhead>(
+            options_.copyAheadWorkers, kAheadWindow,
+            [&journal = journal_](platform::PreparedCopy& copy, const std::string& source, const std::string& target,
+                                  int folderFd) {
+              if (platform::refuseAsNewName(target) != 0) return;
+              const core::StepRecord step = preparedCopyRecord(source, target, copy);
+              if (!journal.recordAhead(step)) return;
+              if (copy.link(folderFd, platform::nameOf(target).c_str()) != 0 && !copy.named())
+                journal.stepAbandoned(step);
+            });
+      }
+      // A folder the run made holds only what the run put there: with nothing there yet from
+      // another walked folder, each copy takes its own name, and workers may give it.
+      const bool nameAhead = folder_.madeHere && !placed_.contains(folder_.id);
+      ahead_->startFolder(sourceOpen_.fd(), targetOpen_.fd(), item.folder(), nameAhead ? folder_.path : "");
       aheadTarget_ = folder_.path;
       nextAhead_ = item.index();  // 1-based: the entry after this item
     }
-    if (!ahead_ || nextAhead_ >= aheadEntries_.size()) return;
-    // Asked for a few at a time: each asking takes the workers' lock and may wake them.
-    std::size_t room = ahead_->room();
-    if (room < kAheadBatch && nextAhead_ + room < aheadEntries_.size()) return;
-    const auto placedHere = placed_.find(walkedId_);
+    if (!ahead_) return;
+    if (nextAhead_ < aheadEntries_.size()) {
+      // Asked for a few at a time: each asking takes the workers' lock and may wake them.
+      const std::size_t room = ahead_->room();
+      if (room < kAheadBatch && nextAhead_ + room < aheadEntries_.size()) return;
+      const auto placedHere = placed_.find(walkedId_);
+      ahead_->request(namesToAsk(aheadEntries_, nextAhead_, room, placedHere == placed_.end() ? nullptr : &placedHere->second));
+    }
+    if (nextAhead_ >= aheadEntries_.size()) prepareNext();
+  }
+
+  // The names of entries from next on that workers may copy, at most room of them; next moves
+  // past the last entry looked at. Regular files listed small enough to be copied whole, and not
+  // put there by this run.
+  static std::vector<std::string> namesToAsk(const std::vector<core::ListEntry>& entries, std::size_t& next,
+                                             std::size_t room, const std::set<std::string>* placedHere) {
     std::vector<std::string> names;
-    while (nextAhead_ < aheadEntries_.size() && room > 0) {
-      const core::ListEntry& e = aheadEntries_[nextAhead_++];
+    while (next < entries.size() && room > 0) {
+      const core::ListEntry& e = entries[next++];
       if ((e.attributes & (core::kAttrSystem | core::kAttrFolder)) != 0 || e.size > CopyAhead::kMaxBytes) continue;
-      if (placedHere != placed_.end() && placedHere->second.count(e.name)) continue;
+      if (placedHere && placedHere->count(e.name)) continue;
       names.push_back(e.name);
       --room;
     }
-    ahead_->request(names);
+    return names;
+  }
+
+  // Once every file of this folder is asked for, the run does the next folder's start while the
+  // workers copy: it lists the next folder of its list (as the host lists it, only when it is
+  // still the folder the walk found), makes its target folder when it has files to copy, and asks
+  // for its first files, which workers name there. The run then takes that listing as the
+  // folder's own when it comes there. Only where the structure is kept: each walked folder then
+  // has a target folder of its own.
+  void prepareNext() {
+    if (nextTried_ || !options_.keepStructure || !placeKnown_ || !ahead_ || !ahead_->active()) return;
+    nextTried_ = true;
+    if (!listing_) listing_ = pipe_.host().jobListing();
+    const std::size_t place = place_ + 1;
+    const core::DirList& dirs = pipe_.dirList();
+    if (!listing_ || place >= dirs.size()) return;
+    NextFolder next{.place = place, .folder = dirs[place], .walked = pipe_.dirIdentity(place)};
+    platform::FolderReader from;
+    struct stat st {};
+    if (!next.walked.known() || from.open(next.folder) != 0 || ::fstat(from.fd(), &st) != 0 ||
+        platform::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} != next.walked)
+      return;
+    if (!listing_(next.folder, next.entries)) return;
+    const bool files = std::any_of(next.entries.begin(), next.entries.end(), [](const core::ListEntry& e) {
+      return (e.attributes & (core::kAttrSystem | core::kAttrFolder)) == 0;
+    });
+    const std::string target = targetFolder("", next.folder);
+    std::string path = target;
+    platform::FolderReader to;
+    if (files && target != folder_.path && platform::makeDirectory(path) == 0) {
+      next.target = {.path = target, .id = folderId(target)};
+      next.target.madeHere = next.target.id.known;
+      if (next.target.madeHere && to.open(target) == 0) {
+        ahead_->addFolder(from.fd(), to.fd(), next.folder, target);
+        next.asked = true;
+        const auto placedHere = placed_.find(FolderId{.known = true, .id = next.walked});
+        ahead_->request(namesToAsk(next.entries, next.nextAhead, ahead_->room(),
+                                   placedHere == placed_.end() ? nullptr : &placedHere->second));
+      }
+    }
+    next_ = std::move(next);
+  }
+
+  // A folder made ahead that no copy came into (a Cancel, files that could not be read) goes
+  // again, when it is still the one made and empty.
+  void dropMadeAhead(const TargetFolder& made) {
+    if (!made.madeHere || placed_.contains(made.id) || (options_.emptyFolders && options_.keepStructure)) return;
+    if (const FolderId now = folderId(made.path); now.known && now.id == made.id.id)
+      (void)platform::removeDirectory(made.path);
+  }
+
+  // A copy a worker named ahead: the run's, as if made in its turn (its line, its count); that of
+  // the item the step is at, or one the run did not come to in a step of its own.
+  void adoptNamed(CopyAhead::Named& named, bool itsStep = false) {
+    const platform::PreparedCopy& copy = *named.copy;
+    const platform::FolderAttributes& from = sourceAttributes(named.sourceFolder);
+    const platform::FileStatus status = platform::statusOf(copy.source());
+    Transfer t{.source = named.sourceFolder + named.name, .target = named.targetFolder + named.name,
+               .status = status, .mode = CopyMode::Copy};
+    const std::uint8_t attributes =
+        from.vfat() ? core::GetAtt(t.source) : core::AttBits(from.ofFile(named.name, status.mode, copy.sourceArchive()));
+    if (targetAttributes_ && targetAttributes_->folder() == named.targetFolder) t.targetFolder = &*targetAttributes_;
+    t.prepared = named.copy.get();
+    (void)adoptNamedCopy(pipe_, t, msg_, attributes);
+    ++copiedAhead_;
+    ++done_;
+    if (!itsStep) ++doneOutsideSteps_;
+    if (folder_.id.known && folder_.path == named.targetFolder) placed_[folder_.id].insert(named.name);
   }
 
   // The folder being walked, looked at once per folder.
@@ -355,20 +524,14 @@ class CopyJob {
   std::set<FolderId> swept_;  // target folders rid of stale temporary files
   std::string walkedPath_;
   FolderId walkedId_;
-  struct TargetFolder {
-    std::string path;  // the last target folder looked at
-    FolderId id;       // known once it exists
-    bool madeHere = false;  // made by this run (empty then)
-    [[nodiscard]] std::optional<std::uint64_t> device() const {
-      return id.known ? std::optional(id.id.device) : std::nullopt;
-    }
-  } folder_;
+  TargetFolder folder_;  // the last target folder looked at
   platform::HeldFile held_;  // the source as its check opened it, for the copy
   std::optional<platform::FolderAttributes> sourceAttributes_, targetAttributes_;
   platform::FolderReader targetOpen_;  // the folder of targetAttributes_
   long long counter_ = 1;  // numbered names only grow within a run
   long long done_ = 0;
   long long copiedAhead_ = 0;
+  long long doneOutsideSteps_ = 0;
   // Copies made ahead (copy_ahead.h): the walked folder's entries as the run lists them, the next
   // one to ask for, the folders the workers copy from and into.
   const bool aheadWanted_;
@@ -378,9 +541,31 @@ class CopyJob {
   std::size_t nextAhead_ = 0;
   std::string aheadTarget_;
   platform::FolderReader sourceOpen_;  // the walked folder, for the workers
+  // The next folder of the run's list, started ahead (prepareNext).
+  struct NextFolder {
+    std::size_t place = 0;
+    std::string folder;              // as the run's folder list has it
+    platform::FileIdentity walked{};  // the walk's identity of it, which the folder opened had
+    std::vector<core::ListEntry> entries{};
+    TargetFolder target{};           // made ahead (madeHere), or not made
+    std::size_t nextAhead = 0;       // the next entry to ask for
+    bool asked = false;              // its files are asked for, in target
+    bool taken = false;              // the driver took the listing as the folder's
+  };
+  std::optional<NextFolder> next_;
+  std::optional<TargetFolder> madeAhead_;  // the last folder started ahead, once the run is there
+  core::JobListing listing_;
+  std::size_t place_ = 0;  // the walked folder's place in the run's folder list
+  bool placeKnown_ = false;
+  bool nextTried_ = false;  // prepareNext ran for this folder
 };
 
 }  // namespace
+
+int defaultCopyAheadWorkers() {
+  static const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 2, 5);
+  return workers;
+}
 
 CopyJobResult runCopyJob(core::Pipeline& pipe, core::ToolForm* form, const CopyJobOptions& options,
                          const core::MessageTable& msg) {
@@ -429,10 +614,13 @@ CopyJobResult runCopyJob(core::Pipeline& pipe, core::ToolForm* form, const CopyJ
        .caption = msg(copy_msg::kCaption),
        .refresh = core::RefreshMode::ListAndTree},  // target folders may be new
       [&](core::RunItem& item) { return job.step(item); },
-      {.onFolderStart = [&](const core::FolderInfo& info) { job.folderStart(info); },
+      {.listedAhead = [&](const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
+                          std::vector<core::ListEntry>& entries) { return job.listedAhead(folder, place, walked, entries); },
+       .onFolderStart = [&](const core::FolderInfo& info) { job.folderStart(info); },
        .onEnd = [&](const core::RunOutcome&) { job.end(); }});
   result.journalSlot = journal.slot();
   result.copiedAhead = job.copiedAhead();
+  result.outcome.done += job.doneOutsideSteps();
   return result;
 }
 

@@ -42,6 +42,10 @@ struct ContentFilterOptions {
   WordMatch match = WordMatch::Any;  // without phrases the one word is always "any"
 };
 
+// The threads that copy ahead by default: as many as the processors leave beside the run, at
+// least two and at most five (more gained nothing measurable on a tree of small files).
+[[nodiscard]] int defaultCopyAheadWorkers();
+
 struct CopyJobOptions {
   std::string pattern{};        // the path box, long handles
   CopyMode mode = CopyMode::Copy;
@@ -54,7 +58,7 @@ struct CopyJobOptions {
   std::string mainFolder{};     // "": the main window's folder
   // Threads that copy the next files of a folder ahead of the run (copy_ahead.h), for a plain
   // copy to a pattern without handles; 0: each file is copied in its turn.
-  int copyAheadWorkers = 3;
+  int copyAheadWorkers = defaultCopyAheadWorkers();
 };
 
 enum class CopyJobEnd {

@@ -297,8 +297,14 @@ TEST_F(CopyRunTest, ACancelledRunLeavesNoPartialCopyAndJournalsWhatItDid) {
       EXPECT_EQ(contents, readAll(main_ + name)) << yields << name;  // never partial
       expected.push_back({main_ + name, root_ + "out/" + name});
     }
-    EXPECT_EQ(r.journalSlot == 0 ? std::vector<core::JournalRecord>{} : records(r.journalSlot), expected) << yields;
-    cancelledWithinB = cancelledWithinB || (out.size() == 1 && r.outcome.end == core::RunEnd::Cancelled);
+    // c.txt may be copied and named by a worker while the run copies b.bin: its record then comes first.
+    std::vector<core::JournalRecord> written = r.journalSlot == 0 ? std::vector<core::JournalRecord>{} : records(r.journalSlot);
+    std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
+    EXPECT_EQ(written, expected) << yields;
+    const auto has = [&](const std::string& name) {
+      return std::any_of(out.begin(), out.end(), [&](const auto& f) { return f.first == name; });
+    };
+    cancelledWithinB = cancelledWithinB || (has("a.txt") && !has("b.bin") && r.outcome.end == core::RunEnd::Cancelled);
   }
   EXPECT_TRUE(cancelledWithinB);
 }

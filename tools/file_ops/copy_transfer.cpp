@@ -76,26 +76,44 @@ TransferResult commitPrepared(core::Pipeline& pipe, const Transfer& t, const cor
   }
   if (const int refused = platform::refuseAsNewName(t.target); refused != 0)
     return failed(pipe, t, msg, copy_msg::kCopyFailed, core::systemReason(refused));
-  core::StepRecord step{.kind = core::StepKind::Copied, .from = t.source, .to = t.target,
-                        .copy = core::CopyStamp{.size = size, .modifiedSec = static_cast<std::int64_t>(source.st_mtim.tv_sec),
-                                                .modifiedNsec = static_cast<std::uint32_t>(source.st_mtim.tv_nsec)}};
+  const core::StepRecord step = preparedCopyRecord(t.source, t.target, copy);
   core::StepRecorder* recorder = pipe.stepRecorder();
-  if (recorder) {
-    step.identity = copy.identity();
-    recorder->stepStarting(step);
-  }
+  if (recorder) recorder->stepStarting(step);
   if (const int err = copy.link(t.targetFolderFd, platform::nameOf(t.target).c_str()); err != 0) {
     if (recorder) recorder->stepAbandoned(step);
     return failed(pipe, t, msg, copy_msg::kCopyFailed, core::systemReason(err));
   }
   if (recorder) {
-    step.when = std::chrono::system_clock::now();
-    recorder->stepDone(step);
+    core::StepRecord done = step;
+    done.when = std::chrono::system_clock::now();
+    recorder->stepDone(done);
   }
   // Made in a name that was free, as the usual way's copy: its bits and nothing else.
   return copied(pipe, t, msg, attributes, true,
                 NewCopy{.timesKept = copy.timesKept(), .mode = copy.mode(), .folder = t.targetFolder});
 }
+
+}  // namespace
+
+core::StepRecord preparedCopyRecord(const std::string& source, const std::string& target,
+                                    const platform::PreparedCopy& copy) {
+  const struct stat& seen = copy.source();
+  return {.kind = core::StepKind::Copied, .from = source, .to = target,
+          .copy = core::CopyStamp{.size = static_cast<std::uint64_t>(seen.st_size),
+                                  .modifiedSec = static_cast<std::int64_t>(seen.st_mtim.tv_sec),
+                                  .modifiedNsec = static_cast<std::uint32_t>(seen.st_mtim.tv_nsec)},
+          .identity = copy.identity()};
+}
+
+TransferResult adoptNamedCopy(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
+                              std::uint8_t attributes) {
+  const platform::PreparedCopy& copy = *t.prepared;
+  core::recordFileSize(static_cast<std::uint64_t>(copy.source().st_size));
+  return copied(pipe, t, msg, attributes, true,
+                NewCopy{.timesKept = copy.timesKept(), .mode = copy.mode(), .folder = t.targetFolder});
+}
+
+namespace {
 
 // The copy of a transfer (for a move, across file systems): synced and checked whole before a
 // moved source goes.

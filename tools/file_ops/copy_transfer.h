@@ -17,6 +17,7 @@
 
 #include "core/message_table.h"
 #include "core/pipeline.h"
+#include "core/step_record.h"
 #include "platform/file_attributes.h"
 #include "platform/file_head.h"
 #include "platform/fs.h"
@@ -83,6 +84,17 @@ enum class TransferResult {
 [[nodiscard]] inline bool transferred(TransferResult r) {
   return r == TransferResult::Renamed || r == TransferResult::Copied;
 }
+
+// The record of a copy prepared ahead, announced before it takes the name target: its size, the
+// source's modified time it has, its identity.
+[[nodiscard]] core::StepRecord preparedCopyRecord(const std::string& source, const std::string& target,
+                                                  const platform::PreparedCopy& copy);
+
+// A copy a worker named ahead of the run (t.prepared, named at t.target) becomes the run's as if
+// made in its turn: its size counted, its attributes completed (attributes: the source's), its
+// line written. Copied.
+TransferResult adoptNamedCopy(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
+                              std::uint8_t attributes);
 
 // Does the transfer, writing the result lines (messages 11, 13, 14 and 15 of msg) and, for a done
 // file, "source  ->  target" into the results text.

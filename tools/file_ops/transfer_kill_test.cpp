@@ -184,7 +184,9 @@ class TransferKillTest : public testing::CopyToolTest {
   // The journal of the killed run: the names it lists (every record a transfer from main_ to
   // target), each once; last: the name of its last record. A slot that names no journal (an undo
   // killed while it let go of an emptied journal) lists nothing.
-  std::set<std::string> journalled(Faults& faults, const std::string& target, std::string* last = nullptr) const {
+  // The names the journal of the killed run lists; into last, those of its last few records.
+  std::set<std::string> journalled(Faults& faults, const std::string& target, std::set<std::string>* last = nullptr,
+                                   std::size_t few = 1) const {
     std::set<std::string> out;
     const int slot = slotTaken();
     if (slot == 0) return out;
@@ -199,7 +201,7 @@ class TransferKillTest : public testing::CopyToolTest {
     }
     while (auto r = reader.previous()) {
       const std::string name = r->from.substr(r->from.rfind('/') + 1);
-      if (last && out.empty()) *last = name;
+      if (last && out.size() < few) last->insert(name);
       if (r->from != main_ + name || r->to != target + name) faults.add("journal record " + r->from + " -> " + r->to);
       if (!out.insert(name).second) faults.add("journalled twice: " + name);
     }
@@ -237,8 +239,8 @@ class TransferKillTest : public testing::CopyToolTest {
 };
 
 // A step's record is written before the step, with the identity of the file the step puts at the
-// target: a kill between the two leaves a record of a step not done (at most the last record),
-// which the undo passes over; every step done is journalled.
+// target: a kill between the two leaves a record of a step not done (among the last records, one
+// for each thread that names copies), which the undo passes over; every step done is journalled.
 TEST_F(TransferKillTest, ACopyKilledAtAnyMomentLeavesWholeCopiesThatItsJournalUndoes) {
   const std::string out = root_ + "out/";
   const CopyJobOptions options{.pattern = root_ + "out", .mode = CopyMode::Copy, .mainFolder = main_};
@@ -251,10 +253,13 @@ TEST_F(TransferKillTest, ACopyKilledAtAnyMomentLeavesWholeCopiesThatItsJournalUn
     if (!killed.others.empty()) faults.add("other entries in the target: " + names(killed.others));
     const Listing source = listFolder(main_);
     if (source.real != sources_ || !source.temporaries.empty()) faults.add("the sources changed");
-    std::string last;
-    const std::set<std::string> listed = journalled(faults, out, &last);
+    // Each worker names the copies it made ahead, each after its record, beside the run's own
+    // copies: as many records as there are workers and the run may be cut off from their names.
+    std::set<std::string> last;
+    const std::set<std::string> listed =
+        journalled(faults, out, &last, static_cast<std::size_t>(CopyJobOptions{}.copyAheadWorkers) + 1);
     for (const std::string& name : listed)
-      if (!killed.real.count(name) && name != last) faults.add("journalled, never copied: " + name);
+      if (!killed.real.count(name) && !last.count(name)) faults.add("journalled, never copied: " + name);
     for (const auto& [name, bytes] : killed.real)
       if (!listed.count(name)) faults.add("copied, not journalled: " + name);
     ASSERT_TRUE(faults.none()) << "right after the kill:" << faults.text();
@@ -311,10 +316,10 @@ TEST_F(TransferKillTest, AMoveAcrossFileSystemsKilledAtAnyMomentLosesNothingAndU
       if (there && here) both.insert(name);
     }
     if (both.size() > 1) faults.add("in both places: " + names(both));
-    std::string last;
+    std::set<std::string> last;
     const std::set<std::string> listed = journalled(faults, out, &last);
     for (const std::string& name : listed)
-      if (!target.real.count(name) && name != last) faults.add("journalled, never moved: " + name);
+      if (!target.real.count(name) && !last.count(name)) faults.add("journalled, never moved: " + name);
     for (const auto& [name, bytes] : target.real)
       if (!listed.count(name)) faults.add("moved, not journalled: " + name);
     ASSERT_TRUE(faults.none()) << "right after the kill:" << faults.text();
