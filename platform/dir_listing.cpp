@@ -106,6 +106,12 @@ FolderReader& FolderReader::operator=(FolderReader&& other) noexcept {
 
 int FolderReader::open(const std::string& folder) { return openWith(folder, O_RDONLY); }
 
+FileIdentity FolderReader::identity() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return {};
+  return {.device = static_cast<std::uint64_t>(st.st_dev), .inode = static_cast<std::uint64_t>(st.st_ino)};
+}
+
 int FolderReader::openForLookups(const std::string& folder) { return openWith(folder, O_PATH); }
 
 int FolderReader::openWith(const std::string& folder, int flags) {

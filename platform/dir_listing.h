@@ -83,6 +83,8 @@ class FolderReader {
   [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   // The open folder's descriptor (-1 when closed), for forEachEntry; it stays owned by the reader.
   [[nodiscard]] int fd() const { return fd_; }
+  // The open folder's own identity (all zero when closed or it cannot be looked at).
+  [[nodiscard]] FileIdentity identity() const;
 
   // Appends every entry of the folder except "." and ".." to `out`, reading to the end of the
   // enumeration. Returns 0, or the errno that stopped the enumeration (entries read so far stay).

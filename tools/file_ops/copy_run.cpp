@@ -314,10 +314,7 @@ class CopyJob {
     if (!listing_ || place >= dirs.size()) return;
     NextFolder next{.place = place, .folder = dirs[place], .walked = pipe_.dirIdentity(place)};
     platform::FolderReader from;
-    struct stat st {};
-    if (!next.walked.known() || from.open(next.folder) != 0 || ::fstat(from.fd(), &st) != 0 ||
-        platform::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} != next.walked)
-      return;
+    if (!next.walked.known() || from.open(next.folder) != 0 || from.identity() != next.walked) return;
     if (!listing_(next.folder, next.entries)) return;
     const bool files = std::any_of(next.entries.begin(), next.entries.end(), [](const core::ListEntry& e) {
       return (e.attributes & (core::kAttrSystem | core::kAttrFolder)) == 0;
