@@ -55,7 +55,10 @@ class CopyAhead {
     std::unique_ptr<platform::PreparedCopy> copy;
   };
 
-  explicit CopyAhead(int workers = 3, std::size_t window = 24, Namer namer = {});
+  // The files asked for and not yet taken, at most, by default.
+  static constexpr std::size_t kWindow = 24;
+
+  explicit CopyAhead(int workers = 3, std::size_t window = kWindow, Namer namer = {});
   // Stops the workers (each ends the file it is at) and drops every copy not taken.
   ~CopyAhead();
   CopyAhead(const CopyAhead&) = delete;

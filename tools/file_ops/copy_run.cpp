@@ -24,8 +24,7 @@ namespace tools::file_ops {
 namespace {
 
 const std::string kCrLf = "\r\n";
-constexpr std::size_t kAheadBatch = 4;    // files asked for at once, when a copy runs ahead
-constexpr std::size_t kAheadWindow = 24;  // files asked for and not yet taken, at most
+constexpr std::size_t kAheadBatch = 4;  // files asked for at once, when a copy runs ahead
 
 // What the checks before the run found to work with.
 struct JobPlan {
@@ -255,7 +254,7 @@ class CopyJob {
       if (!ahead_) {
         // A copy a worker names gets its record first, as a copy named in the run's turn.
         ahead_ = std::make_unique<CopyAhead>(
-            options_.copyAheadWorkers, kAheadWindow,
+            options_.copyAheadWorkers, CopyAhead::kWindow,
             [&journal = journal_](platform::PreparedCopy& copy, const std::string& source, const std::string& target,
                                   int folderFd) {
               if (platform::refuseAsNewName(target) != 0) return;

@@ -5,6 +5,7 @@
 // Each series first times one run that is not killed, then kills a dozen runs on fresh fixtures
 // after random delays spread over that time. The seed is printed with every failure;
 // CORVANE_KILL_SEED=<seed> repeats the delays (the kills still land a little apart: timing noise).
+#include "tools/file_ops/copy_ahead.h"
 #include "tools/file_ops/copy_journal.h"
 #include "tools/file_ops/copy_run.h"
 #include "tools/file_ops/join_run.h"
@@ -239,8 +240,10 @@ class TransferKillTest : public testing::CopyToolTest {
 };
 
 // A step's record is written before the step, with the identity of the file the step puts at the
-// target: a kill between the two leaves a record of a step not done (among the last records, one
-// for each thread that names copies), which the undo passes over; every step done is journalled.
+// target: a kill between the two leaves a record of a step not done, which the undo passes over;
+// every step done is journalled. Workers name copies beside the run, each after its record: a
+// record whose copy was not named yet (the run's own, or a worker's) may be followed by the
+// records of every copy asked for ahead, and no more.
 TEST_F(TransferKillTest, ACopyKilledAtAnyMomentLeavesWholeCopiesThatItsJournalUndoes) {
   const std::string out = root_ + "out/";
   const CopyJobOptions options{.pattern = root_ + "out", .mode = CopyMode::Copy, .mainFolder = main_};
@@ -253,11 +256,8 @@ TEST_F(TransferKillTest, ACopyKilledAtAnyMomentLeavesWholeCopiesThatItsJournalUn
     if (!killed.others.empty()) faults.add("other entries in the target: " + names(killed.others));
     const Listing source = listFolder(main_);
     if (source.real != sources_ || !source.temporaries.empty()) faults.add("the sources changed");
-    // Each worker names the copies it made ahead, each after its record, beside the run's own
-    // copies: as many records as there are workers and the run may be cut off from their names.
     std::set<std::string> last;
-    const std::set<std::string> listed =
-        journalled(faults, out, &last, static_cast<std::size_t>(CopyJobOptions{}.copyAheadWorkers) + 1);
+    const std::set<std::string> listed = journalled(faults, out, &last, CopyAhead::kWindow + 1);
     for (const std::string& name : listed)
       if (!killed.real.count(name) && !last.count(name)) faults.add("journalled, never copied: " + name);
     for (const auto& [name, bytes] : killed.real)
