@@ -168,8 +168,7 @@ class CopyJob {
     std::optional<NextFolder> next = std::exchange(next_, std::nullopt);
     if (next && !next->taken) {
       // Listed ahead, and then not this folder's listing after all.
-      if (ahead_)
-        for (CopyAhead::Named& n : ahead_->stop()) adoptNamed(n);
+      stopAhead();
       dropMadeAhead(next->target);
       next.reset();
     }
@@ -187,8 +186,7 @@ class CopyJob {
       return;
     }
     // The next files to copy ahead are this folder's, once its first copy has its target folder.
-    if (ahead_)
-      for (CopyAhead::Named& n : ahead_->stop()) adoptNamed(n);
+    stopAhead();
     if (next) {
       aheadEntries_ = std::move(next->entries);
       dropMadeAhead(next->target);
@@ -216,8 +214,7 @@ class CopyJob {
   void end() {
     // What was named ahead is done (a Cancel came before the run came to it); what was copied
     // ahead and never named goes; the workers end.
-    if (ahead_)
-      for (CopyAhead::Named& n : ahead_->stop()) adoptNamed(n);
+    stopAhead();
     ahead_.reset();
     if (next_) dropMadeAhead(next_->target);
     next_.reset();
@@ -341,6 +338,12 @@ class CopyJob {
     if (!made.madeHere || placed_.contains(made.id) || (options_.emptyFolders && options_.keepStructure)) return;
     if (const FolderId now = folderId(made.path); now.known && now.id == made.id.id)
       (void)platform::removeDirectory(made.path);
+  }
+
+  // Nothing more is copied ahead until a folder starts; the copies named meanwhile are the run's.
+  void stopAhead() {
+    if (ahead_)
+      for (CopyAhead::Named& n : ahead_->stop()) adoptNamed(n);
   }
 
   // A copy a worker named ahead: the run's, as if made in its turn (its line, its count); that of
