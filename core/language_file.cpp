@@ -2,9 +2,11 @@
 
 #include "core/data_files.h"
 #include "core/file_content.h"
+#include "core/shown_dates.h"
 #include "core/state.h"
 #include "core/vb.h"
 
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -94,7 +96,9 @@ int langIndexFromText(std::string_view text) {
 namespace {
 
 // The file of shortName and the section of the current language, without touching any table.
-LanguageLoad readLanguageFile(std::string_view shortName) {
+// datePatterns, when given, gets each language's date pattern from the file (empty where its
+// section has none).
+LanguageLoad readLanguageFile(std::string_view shortName, std::array<std::string, 5>* datePatterns = nullptr) {
   LanguageLoad result;
   result.path = dataFile(languageFileName(shortName));
   const CappedRead text = readCapped(result.path);
@@ -104,6 +108,12 @@ LanguageLoad readLanguageFile(std::string_view shortName) {
     return result;
   }
   result.section = languageSection(*text.data, coreState().langIndex);
+  for (int lang = 0; datePatterns && lang < static_cast<int>(datePatterns->size()); ++lang) {
+    const auto section = languageSection(*text.data, lang);
+    const auto messages = section ? sectionMessages(*section, kMsgDatePattern) : std::vector<std::string>{};
+    (*datePatterns)[static_cast<std::size_t>(lang)] =
+        messages.size() == static_cast<std::size_t>(kMsgDatePattern) ? messages.back() : std::string();
+  }
   return result;
 }
 
@@ -113,9 +123,11 @@ constexpr std::size_t kMainCapacity = std::tuple_size_v<decltype(CoreState::msgM
 }  // namespace
 
 LanguageLoad loadLanguageFile(std::string_view shortName) {
-  LanguageLoad result = readLanguageFile(shortName);
-  if (!result.section) return result;
   const bool main = shortName == "Main";
+  std::array<std::string, 5> datePatterns;
+  LanguageLoad result = readLanguageFile(shortName, main ? &datePatterns : nullptr);
+  if (main && !result.missing) coreState().datePatterns = datePatterns;
+  if (!result.section) return result;
   MessageTable messages(sectionMessages(*result.section, main ? kMainCapacity : kFormCapacity));
   if (messages.empty()) return result;
   if (!main) {

@@ -44,6 +44,8 @@ struct LanguageLoad {
 // Reads the language file of shortName (appPath overrides dataPath) and finds the section of
 // coreState().langIndex. When that section holds messages they fill msgMain (shortName "Main")
 // or msgForm (any other name), the table being emptied first; extra messages are not stored.
+// The main file also gives every language's date pattern (coreState().datePatterns, see
+// core/shown_dates.h), whichever language is shown.
 // A file, or a section, without messages leaves both tables as they were: the progress window,
 // the results viewer and the shared dialogs have none, and showing them must not take a tool's
 // messages away.

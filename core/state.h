@@ -48,6 +48,9 @@ struct CoreState {
   // element 0 unused.
   std::array<std::string, kMainMessages + 1> msgMain{};
   std::array<std::string, 101> msgForm{};
+  // How each of the five languages writes a date (core/shown_dates.h), as the main language file
+  // gives them; empty until it is loaded.
+  std::array<std::string, 5> datePatterns{};
 
   FileTimeRecords fileTimes;
   double fileSize = 0;

@@ -3,7 +3,9 @@
 #include <QFile>
 
 #include <array>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace vb {
@@ -91,6 +93,14 @@ std::string Join(const std::vector<std::string>& items, std::string_view sep) {
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Numbers in settings, form states and boxes are written with "." whatever the user's locale; the
+// C library's own strtod would read "1.5" as 1 once the program runs under a locale that writes
+// "1,5" (Qt puts the user's locale in place at start-up).
+double readDecimal(const std::string& digits) {
+  static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
+  return cLocale ? ::strtod_l(digits.c_str(), nullptr, cLocale) : std::strtod(digits.c_str(), nullptr);
+}
 }  // namespace
 
 double Val(std::string_view s) {
@@ -141,8 +151,7 @@ double Val(std::string_view s) {
   while (!digits.empty() && (digits.back() == 'e' || digits.back() == '+' || digits.back() == '-'))
     digits.pop_back();
   if (!seenDigit) return 0;
-  char* end = nullptr;
-  const double v = std::strtod(digits.c_str(), &end);
+  const double v = readDecimal(digits);
   if (!std::isfinite(v)) return v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
   return v;
 }

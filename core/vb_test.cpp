@@ -1,5 +1,6 @@
 #include "core/vb.h"
 
+#include "core/user_locale_test_support.h"
 #include "core/vb_like_model.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,18 @@ INSTANTIATE_TEST_SUITE_P(Vb, ValTable,
                                            ValRow{"1e3", 1000}, ValRow{"1e", 1}, ValRow{"&HFF", -1 + 256},
                                            ValRow{"&HFFFF", -1}, ValRow{"&H10", 16}, ValRow{"3.2.1", 3.2},
                                            ValRow{"16777215,0", 16777215}, ValRow{"\t7", 7}));
+
+// A user whose locale writes "1,5" still gets the numbers the program stored with ".".
+TEST(Vb, ValReadsAPointUnderEveryLocale) {
+  for (const char* name : {"es_ES.UTF-8", "nl_NL.UTF-8"}) {
+    core::testing::UserLocale locale(name);
+    if (!locale.ok()) GTEST_SKIP() << locale.problem();
+    EXPECT_DOUBLE_EQ(Val("1.5"), 1.5) << name;
+    EXPECT_DOUBLE_EQ(Val("-4.5e2"), -450) << name;
+    EXPECT_DOUBLE_EQ(Val("1,5"), 1) << name;
+    EXPECT_EQ(ValInt("2.9"), 2) << name;
+  }
+}
 
 TEST(Vb, CaseKeepsEveryBytePosition) {
   EXPECT_EQ(LCase("ABC xyz"), "abc xyz");

@@ -32,7 +32,9 @@ struct MaskedText {
 // first 8 characters), the text is padded with "0" to 8, each field is read with Val and wrapped
 // (hours over 23 become 0, below 0 become 23; minutes and seconds over 59 become 0, below 0
 // become 59) and written as "hh:mm:ss". A caret on a colon (2 or 5) moves past it. A caret past
-// the end (a paste) counts as typing at the end.
+// the end (a paste) counts as typing at the end. The window's boxes take a typed character that is
+// not a digit, and a digit typed over a selection, before this rule sees them
+// (ui_kit/time_box_keys.h).
 [[nodiscard]] MaskedText maskTimeField(const QString& text, int caret);
 
 // The name box after the user typed or pasted: before is the text before the edit, after the text

@@ -11,6 +11,9 @@ corvane_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-too
 # The duplicate finder's hash (xxHash, header only) and the peers its benchmark measures against.
 corvane_packages+=(libxxhash-dev fdupes jdupes rdfind)
 corvane_packages+=(ripgrep)  # rg: only bench_reports' peer, never needed by the build or the tests
+# The sources of the C library's locales: the tests make es_ES.UTF-8 and nl_NL.UTF-8 of their own
+# with localedef (no locale-gen, no root), to run under a locale that writes a decimal comma.
+corvane_packages+=(locales)
 
 corvane_setup() {
   local missing=()
@@ -26,7 +29,8 @@ corvane_setup() {
   fi
 }
 
-# corvane_build DIR [cmake options...]
+# corvane_build DIR [cmake options...]: with debug information (RelWithDebInfo) unless the
+# options name another CMAKE_BUILD_TYPE (a later -D wins).
 corvane_build() {
   local dir=$1
   shift

@@ -1,6 +1,7 @@
 // The results viewer: paging at line breaks (LF and CR LF), path marking of Linux paths, a spill
 // pointer marked and opened, the nine-slot history with its dates in the window's language, and
 // printing without a printer.
+#include "core/language_file.h"
 #include "core/pipeline.h"
 #include "core/results_log.h"
 #include "core/scripted_run_host.h"
@@ -211,31 +212,41 @@ class ResultsViewerTest : public QObject {
     QCOMPARE(core::historyFileOfCaption(core::historyCaption(twin)), twin);
   }
 
-  // A run's report names the month in the window's language, and so does the History entry it
-  // becomes, while its history file keeps the English name older files have.
-  void aFrenchReportAndItsHistoryEntryNameTheMonthInFrench() {
-    env_->state().langIndex = 1;
-    env_->state().msgMain[75] = "Op\xC3\xA9ration termin\xC3\xA9" "e: ";
+  // A run's report writes its date as the window's language does, and so does the History entry
+  // it becomes, while its history file keeps the English name older files have.
+  void aReportAndItsHistoryEntryWriteTheDateAsTheLanguageDoes_data() {
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("shape");  // %1 day, %2 month's name, %3 year
+    QTest::newRow("Spanish") << 3 << QStringLiteral("%1 de %2 de %3");
+    QTest::newRow("Dutch") << 4 << QStringLiteral("%1 %2 %3");
+    QTest::newRow("German") << 2 << QStringLiteral("%1. %2 %3");
+  }
+  void aReportAndItsHistoryEntryWriteTheDateAsTheLanguageDoes() {
+    QFETCH(int, lang);
+    QFETCH(QString, shape);
+    env_->state().langIndex = lang;
+    QVERIFY(!core::loadLanguageFile("Main").missing);
     core::ScriptedRunHost host;
     core::Pipeline pipe(host);
     pipe.finishOperation(nullptr, core::RefreshMode::None);
     QCOMPARE(host.results.size(), std::size_t(1));
     const std::string report = host.results[0].text;
     const QDate today = QDate::currentDate();
-    const auto date = [&](QLocale::Language l) {
-      return QLocale(l).toString(today, QStringLiteral("dd MMMM yyyy")).toStdString();
-    };
-    QVERIFY2(report.find("e: " + date(QLocale::French) + " ") != std::string::npos, report.c_str());
+    constexpr QLocale::Language kLanguages[] = {QLocale::English, QLocale::French, QLocale::German, QLocale::Spanish,
+                                                QLocale::Dutch};
+    const QString date = shape.arg(today.day()).arg(QLocale(kLanguages[lang]).monthName(today.month())).arg(today.year());
+    const std::string heading = core::msgMain(75) + date.toStdString() + " ";
+    QVERIFY2(report.rfind(heading, 0) == 0, report.c_str());
 
     FrmResults* v = FrmResults::showRun(nullptr, report, host.results[0].stamp, false);
     const std::string file = v->currentFileName();
-    QVERIFY2(file.rfind("Results " + date(QLocale::English) + " ", 0) == 0, file.c_str());
+    const std::string english = QLocale(QLocale::English).toString(today, QStringLiteral("dd MMMM yyyy")).toStdString();
+    QVERIFY2(file.rfind("Results " + english + " ", 0) == 0, file.c_str());
     v->close();
     v = FrmResults::showRun(nullptr, "Done: the next run\r\n", "", false);
     const std::vector<QAction*> entries = v->historyActions();
     QCOMPARE(entries.size(), std::size_t(1));
-    QVERIFY2(entries[0]->text().startsWith(QString::fromStdString(date(QLocale::French) + " ")),
-             qPrintable(entries[0]->text()));
+    QVERIFY2(entries[0]->text().startsWith(date + QLatin1Char(' ')), qPrintable(entries[0]->text()));
     QCOMPARE(entries[0]->data().toString().toStdString(), file);
   }
 

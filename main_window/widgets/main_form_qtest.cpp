@@ -11,10 +11,12 @@
 #include "main_window/widgets/window_stack.h"
 
 #include "core/file_content.h"
+#include "core/file_paths.h"
 #include "core/run_driver.h"
 #include "core/settings.h"
 #include "core/shell.h"
 #include "core/state.h"
+#include "core/user_locale_test_support.h"
 #include "platform/desktop_entry.h"
 #include "platform/program_paths.h"
 #include "ui_kit/ctrl_check_box.h"
@@ -43,6 +45,7 @@
 #include <QTreeWidgetItem>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace mainwin;
@@ -266,6 +269,73 @@ class MainFormTest : public QObject {
     QVERIFY(!core::getSet("frmMainW").empty());
     auto g = makeForm(std::string());
     QCOMPARE(g->panel()->history().size(), 3);
+  }
+
+  // The filter panel comes back as the user left it when the program starts without a folder, and
+  // the first list shows what those filters select; also under a locale that writes "1,5" (the
+  // size box keeps "1.5").
+  void filterPanelSurvivesARestart_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << QString();
+    QTest::newRow("es_ES.UTF-8") << QStringLiteral("es_ES.UTF-8");
+  }
+  void filterPanelSurvivesARestart() {
+    QFETCH(QString, locale);
+    std::optional<core::testing::UserLocale> user;
+    if (!locale.isEmpty()) {
+      user.emplace(locale.toStdString());
+      if (!user->ok()) QSKIP(user->problem().c_str());
+    }
+    settled();
+    core::saveSet("frmMainShowSub", "1");
+    // A start without a folder shows the folder the user left (the folder tree's saved state).
+    const QString folder = work_->path();
+    const QStringList made = {QStringLiteral("a.md"), QStringLiteral("B.MD"), QStringLiteral("big.md"),
+                              QStringLiteral(".h.md"), QStringLiteral("c.txt")};
+    for (const QString& name : made) touch(folder + QLatin1Char('/') + name, QByteArray(name == "big.md" ? 2000 : 10, 'x'));
+    {
+      auto f = makeForm(workPath());
+      FilterPanel* p = f->panel();
+      p->chkHidden->setValue(1);
+      p->chkDat->setValue(1);
+      p->comDateType->setCurrentIndex(0);  // accessed
+      p->txtDateFrom->setText(QStringLiteral("01/02/2020"));
+      p->txtDateTo->setText(QStringLiteral("12/31/2099"));
+      p->chkSiz->setValue(1);
+      p->comSizeIs->setCurrentIndex(2);  // less than
+      p->comSizeType->setCurrentIndex(1);  // KB
+      p->txtSize->setText(QStringLiteral("1.5"));
+      p->chkExtension->setValue(1);
+      p->setExtensionText(QStringLiteral("*.md"));
+      p->chkCase->setValue(1);
+      p->chkInclude->setValue(1);
+      p->chkIncHidden->setValue(1);
+      f->formUnload(true);
+    }
+    auto g = makeForm(std::string());
+    QCOMPARE(core::AddSlash(g->currentFolder()), workPath());
+    FilterPanel* p = g->panel();
+    QCOMPARE(p->chkHidden->Value(), 1);
+    QCOMPARE(p->chkDat->Value(), 1);
+    QVERIFY(p->framDat->isVisible());
+    QCOMPARE(p->comDateType->currentIndex(), 0);
+    QCOMPARE(p->txtDateFrom->text(), QStringLiteral("01/02/2020"));
+    QCOMPARE(p->txtDateTo->text(), QStringLiteral("12/31/2099"));
+    QCOMPARE(p->chkSiz->Value(), 1);
+    QVERIFY(p->framSize->isVisible());
+    QCOMPARE(p->comSizeIs->currentIndex(), 2);
+    QCOMPARE(p->comSizeType->currentIndex(), 1);
+    QCOMPARE(p->txtSize->text(), QStringLiteral("1.5"));
+    QCOMPARE(p->sizeLimit(), 1536.0);
+    QCOMPARE(p->chkExtension->Value(), 1);
+    QVERIFY(p->txtExtension->isVisible());
+    QCOMPARE(p->txtExtension->text(), QStringLiteral("*.md"));
+    QCOMPARE(g->myPattern(), std::string("*.md"));
+    QCOMPARE(p->chkCase->Value(), 1);
+    QCOMPARE(p->chkInclude->Value(), 1);
+    QCOMPARE(p->chkIncHidden->Value(), 1);
+    QVERIFY(p->chkIncHidden->isVisible());
+    QTRY_COMPARE(g->list().firstVisibleNames(), std::vector<std::string>{"a.md"});
   }
 
   // Windows close on Esc's release; a release whose press went to another window (a menu it

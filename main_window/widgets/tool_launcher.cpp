@@ -2,6 +2,8 @@
 
 #include "core/settings.h"
 #include "core/widgets/form_show.h"
+#include "main_window/widgets/file_list_controller.h"
+#include "main_window/widgets/main_form.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -209,6 +211,11 @@ QWidget* launchTool(std::string_view menu, QWidget* owner) {
   if (!e) return nullptr;
   QWidget* form = toolFormInstance(e->form);
   if (!form) return nullptr;
+  // A filter typed a moment ago has not refilled the list yet: the tool shows, and its preview
+  // takes, the list the filters select now.
+  if (auto* main = qobject_cast<MainForm*>(owner); main && main->list().delayedRefillPending()) {
+    main->list().requestRefill();
+  }
   int stateMode = e->stateMode;
   core::showForm(form, owner, stateMode, e->tips, e->shortName, 1);
   presetControl(form, *e);

@@ -78,7 +78,9 @@ QWidget* toolFormInstance(std::string_view formName);
 void resetToolForms();
 
 // Opens the tool of menu entry `menu` for owner: showForm with the row's arguments, then the
-// preset. Returns the opened form, or nullptr when the entry's form is not available.
+// preset. When owner is the main window and a filter's delayed refill is pending, the list is
+// refilled first (or as soon as a run in progress ends). Returns the opened form, or nullptr when
+// the entry's form is not available.
 QWidget* launchTool(std::string_view menu, QWidget* owner);
 
 }  // namespace mainwin

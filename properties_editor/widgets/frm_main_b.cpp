@@ -13,6 +13,7 @@
 #include "ui_kit/ctrl_cmd.h"
 #include "ui_kit/form_texts.h"
 #include "ui_kit/look.h"
+#include "ui_kit/time_box_keys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -194,6 +195,7 @@ void FrmMainB::buildWindow() {
   connect(txtName_, &QLineEdit::textEdited, this, &FrmMainB::onNameEdited);
   for (QLineEdit* t : {txtModT_, txtAccessT_}) {
     connect(t, &QLineEdit::textEdited, this, [this, t] { onTimeEdited(t); });
+    uikit::keepTimeKeys(t);  // a typed colon, and typing over a selection
   }
   // Every box: the date boxes open the calendar, and Esc reaches the window from any of them.
   for (QLineEdit* b : findChildren<QLineEdit*>()) b->installEventFilter(this);

@@ -15,6 +15,7 @@
 #include "ui_kit/ctrl_calendar.h"
 #include "ui_kit/ctrl_check_box.h"
 #include "ui_kit/ctrl_cmd.h"
+#include "ui_kit/time_box_typing_test_support.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -242,6 +243,20 @@ class EditorWindowTest : public QObject {
     QCOMPARE(modified(p), dateBefore + " 00:45:00");
     QCOMPARE(ended_, 0);  // started by the main program: stays open
     QVERIFY(f->statusText().startsWith(QStringLiteral("Saved")));
+  }
+
+  // Typing a time into either time box that can be saved gives that time, colons or not.
+  void typingATimeGivesThatTime() {
+    const std::string p = make("t.txt");
+    auto f = open({"?" + p});
+    for (const char* name : {"txtModT", "txtAccessT"}) {
+      auto* time = child<QLineEdit>(*f, name);
+      time->setFocus();
+      for (const uikit::testing::TimeTyping& row : uikit::testing::timeTypings()) {
+        const QString shown = uikit::testing::typeInto(time, row);
+        QVERIFY2(shown == QLatin1String(row.after), qPrintable(QStringLiteral("%1, %2: %3").arg(name, row.name, shown)));
+      }
+    }
   }
 
   void impossibleInputGoesToTheStatusLine() {

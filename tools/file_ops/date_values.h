@@ -79,6 +79,8 @@ struct TimeBoxEdit {
 // deletion puts zeros where the characters were; an hour above 23 becomes 00 (below 0: 23), a
 // minute or second above 59 becomes 00 (below 0: 59); the caret skips the colons. A tag (five
 // characters) is left alone; a pasted text longer than nine characters keeps its first eight.
+// The window's boxes take a typed character that is not a digit, and a digit typed over a
+// selection, before this rule sees them (ui_kit/time_box_keys.h).
 [[nodiscard]] TimeBoxEdit fixTimeText(std::string_view text, int caret);
 
 }  // namespace tools::file_ops

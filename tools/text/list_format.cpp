@@ -3,6 +3,8 @@
 #include "core/file_paths.h"
 #include "core/vb.h"
 
+#include <QLocale>
+
 namespace tools::text {
 
 namespace {
@@ -18,6 +20,18 @@ std::uint64_t tenthsUp(std::uint64_t bytes, std::uint64_t divisor) {
 std::string withoutFirst(std::string_view text) { return text.empty() ? std::string() : std::string(text.substr(1)); }
 
 }  // namespace
+
+std::string localeDecimalPoint(const platform::EnvLookup& env) {
+  std::string name;
+  for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    if (const auto v = env(var); v && !v->empty()) {
+      name = *v;
+      break;
+    }
+  }
+  if (name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0) return ".";
+  return QLocale(QString::fromLocal8Bit(name)).decimalPoint().toStdString();
+}
 
 std::string_view unitText(SizeUnit unit) {
   switch (unit) {

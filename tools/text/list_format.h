@@ -11,6 +11,8 @@
 // A time the file system did not give (facts.*Known false) is an empty field, never a stale one.
 #pragma once
 
+#include "platform/locale_info.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,7 +37,7 @@ struct ListLayout {
   bool delimited = false;  // tab-delimited lines instead of labelled blocks
   ListColumns columns{};
   SizeUnit unit = SizeUnit::Bytes;
-  std::string decimalPoint = ".";  // the locale's decimal separator
+  std::string decimalPoint = ".";  // the user's decimal separator (localeDecimalPoint)
 };
 
 // The labels of the list (the lister's messages 3, 4, 5, 14, 15 and 16).
@@ -54,6 +56,12 @@ struct ListFacts {
   std::string created{}, accessed{}, modified{};  // "dd/mm/yyyy hh:mm:ss", "" when unknown
   std::uint8_t attributes = 0;              // core kAttr* bits
 };
+
+// The decimal separator of the user's numbers: the locale that LC_ALL, else LC_NUMERIC, else LANG
+// names (the first one set and not empty), read afresh at each call; "." for C and POSIX or when
+// none is set. The separators are Qt's for that locale, so a user whose locale the C library has
+// not been given (no locale-gen) still sees them as Qt's windows show them.
+[[nodiscard]] std::string localeDecimalPoint(const platform::EnvLookup& env = platform::processEnvironment());
 
 // " Bytes", " KB" or " MB" (with the leading blank).
 [[nodiscard]] std::string_view unitText(SizeUnit unit);

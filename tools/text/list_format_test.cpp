@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 namespace tools::text {
 namespace {
 
@@ -39,6 +42,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeRow{"KBPast220GBRoundedUp", 400000000001ULL, SizeUnit::KB, ".", "390625000.1"},
                       SizeRow{"HugeMB", 18000000000000000000ULL, SizeUnit::MB, ".", "17578125000000"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The size column takes the decimal separator of the locale that the environment names for numbers,
+// whichever language the messages are in.
+TEST(ListFormat, TheDecimalSeparatorIsTheUsersLocales) {
+  using Env = std::map<std::string, std::string>;
+  struct Row {
+    Env env;
+    const char* point;
+  };
+  const Row rows[] = {
+      {{{"LC_ALL", "es_ES.UTF-8"}}, ","},
+      {{{"LANG", "nl_NL.UTF-8"}}, ","},
+      {{{"LANG", "en_US.UTF-8"}, {"LC_NUMERIC", "nl_NL.UTF-8"}}, ","},  // numbers as Dutch, messages English
+      {{{"LANG", "es_ES.UTF-8"}, {"LC_NUMERIC", "en_GB.UTF-8"}}, "."},
+      {{{"LC_ALL", "C"}, {"LC_NUMERIC", "es_ES.UTF-8"}}, "."},         // LC_ALL wins
+      {{{"LC_ALL", ""}, {"LANG", "de_DE@euro"}}, ","},                  // empty counts as unset
+      {{{"LANG", "C.UTF-8"}}, "."},
+      {{}, "."},
+  };
+  for (const Row& r : rows) {
+    const platform::EnvLookup env = [&](const char* name) -> std::optional<std::string> {
+      const auto it = r.env.find(name);
+      return it == r.env.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    const std::string point = localeDecimalPoint(env);
+    EXPECT_EQ(point, r.point) << (r.env.empty() ? "(none)" : r.env.begin()->second);
+    // 165,068 bytes are 161.2 KB (rounded up to a tenth).
+    EXPECT_EQ(sizeText(165068, SizeUnit::KB, point), std::string("161") + r.point + "2");
+  }
+}
 
 TEST(ListFormat, AttributeLettersComeInTheOrderRHAS) {
   EXPECT_EQ(attributeLetters(0), "");

@@ -10,8 +10,6 @@
 #include "platform/dir_listing.h"
 #include "platform/hidden_list.h"
 
-#include <QLocale>
-
 #include <optional>
 #include <unordered_set>
 
@@ -217,7 +215,5 @@ ListStart listFiles(core::Pipeline& pipe, core::ToolForm* form, const ListOption
   }
   return ListStart::Listed;
 }
-
-std::string localeDecimalPoint() { return QLocale::system().decimalPoint().toStdString(); }
 
 }  // namespace tools::text

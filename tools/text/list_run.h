@@ -53,7 +53,4 @@ enum class ListStart {
 ListStart listFiles(core::Pipeline& pipe, core::ToolForm* form, const ListOptions& options,
                     const core::MessageTable& msg);
 
-// The locale's decimal separator, for ListLayout::decimalPoint.
-[[nodiscard]] std::string localeDecimalPoint();
-
 }  // namespace tools::text

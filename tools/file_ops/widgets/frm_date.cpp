@@ -8,6 +8,7 @@
 #include "tools/file_ops/widgets/frm_date_attrib_tools.h"
 #include "tools/file_ops/widgets/frm_date_attrib_controls.h"
 #include "ui_kit/ctrl_calendar.h"
+#include "ui_kit/time_box_keys.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -89,6 +90,7 @@ FrmDate::FrmDate() : ToolWindow("frmDate", "Date") {
     connect(chk_[u], &uikit::CtrlCheckBox::Click, this, &FrmDate::follow);
     if (isTimeBox(i)) {
       connect(txt_[u], &QLineEdit::textEdited, this, [this, u] { fixTime(txt_[u]); });
+      uikit::keepTimeKeys(txt_[u]);  // a typed colon, and typing over a selection
     } else {
       txt_[u]->installEventFilter(this);
     }

@@ -19,6 +19,7 @@
 #include "ui_kit/ctrl_calendar.h"
 #include "ui_kit/ctrl_check_box.h"
 #include "ui_kit/ctrl_cmd.h"
+#include "ui_kit/time_box_typing_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,6 +135,21 @@ class FrmDateTest : public QObject {
     QCOMPARE(add->text(), QStringLiteral("12"));
     add->setText(QStringLiteral("0"));
     QCOMPARE(add->text(), QStringLiteral("1"));
+  }
+
+  // Typing a time into either time box the run can set gives that time, colons or not.
+  void typingATimeGivesThatTime() {
+    FrmDate* w = open();
+    child<QRadioButton>(w, "optChange")->setChecked(true);
+    for (const char* name : {"txtModifyT", "txtAccessT"}) {
+      box(w, (std::string("chk") + (name + 3)).c_str())->setValue(1);
+      QLineEdit* t = text(w, name);
+      t->setFocus();
+      for (const uikit::testing::TimeTyping& row : uikit::testing::timeTypings()) {
+        const QString shown = uikit::testing::typeInto(t, row);
+        QVERIFY2(shown == QLatin1String(row.after), qPrintable(QStringLiteral("%1, %2: %3").arg(name, row.name, shown)));
+      }
+    }
   }
 
   void aDateBoxDropsTheCalendar() {

@@ -6,6 +6,7 @@
 #include "core/vb.h"
 #include "core/widgets/form_show.h"
 #include "core/widgets/host.h"
+#include "main_window/widgets/file_list_controller.h"
 #include "main_window/widgets/main_form.h"
 #include "main_window/widgets/main_host.h"
 #include "ui_kit/ctrl_resize.h"
@@ -134,10 +135,18 @@ void ToolWindow::applyReaderNames() { readerNames_.apply(uikit::formSection(shor
 
 void ToolWindow::showEvent(QShowEvent* e) {
   messages_ = core::readFormMessages(shortName_);
+  if (mainwin::MainForm* main = mainForm()) {
+    connect(&main->list(), &mainwin::FileListController::listRefilled, this, &ToolWindow::onMainListRefilled,
+            Qt::UniqueConnection);
+  }
   QWidget::showEvent(e);
   // A tool opened from a menu takes the keyboard, whether or not a window manager hands new
   // windows the focus.
   if (!e->spontaneous()) activateWindow();
+}
+
+void ToolWindow::onMainListRefilled() {
+  if (isVisible()) mainListRefilled();
 }
 
 void ToolWindow::resizeEvent(QResizeEvent* e) {

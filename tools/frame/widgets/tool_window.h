@@ -130,6 +130,10 @@ class ToolWindow : public QWidget, public core::ToolForm {
   // Called before the window hides on closing (Esc, the close box, closeForm): the place for what
   // a tool keeps besides its form state.
   virtual void closing() {}
+  // Called when the main window's list was refilled while this window shows (a filter's delayed
+  // refill, a run's refresh): a window that shows names of the list, such as a preview, takes
+  // them again.
+  virtual void mainListRefilled() {}
   // What a screen reader reads for control, which has no caption of its own or one that repeats
   // in the window (tools/frame/widgets/reader_names.h). Call it where the window is built.
   void readAs(QWidget* control, std::initializer_list<ReadPart> parts) { readerNames_.add(control, parts); }
@@ -147,6 +151,8 @@ class ToolWindow : public QWidget, public core::ToolForm {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void onMainListRefilled();
+
   std::string shortName_;
   core::MessageTable messages_;
   uikit::CtrlResize* ctrlResize_;

@@ -42,6 +42,7 @@ class FrmCase : public ToolWindow {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void mainListRefilled() override { fillCasePreview(); }
 
  private:
   void arrangeCaseFrames();

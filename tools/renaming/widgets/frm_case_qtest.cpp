@@ -9,6 +9,8 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "main_window/widgets/file_list_controller.h"
+#include "main_window/widgets/filter_panel.h"
+#include "ui_kit/ctrl_check_box.h"
 #include "main_window/widgets/main_form.h"
 #include "main_window/widgets/main_test_support.h"
 #include "main_window/widgets/tool_launcher.h"
@@ -148,6 +150,33 @@ class FrmCaseTest : public QObject {
     QCOMPARE(rows[QStringLiteral("Sub One")], QStringLiteral("Sub One"));
     opt(f, "optFile2")->setChecked(true);
     QCOMPARE(tools::testing::previewRows(f)[QStringLiteral("Sub One")], QStringLiteral("SUB ONE"));
+  }
+
+  // The preview shows the list the filters select when the window opens, even when the list has
+  // not been refilled since the pattern was typed, and follows a refill while the window shows.
+  void thePreviewFollowsTheFilterFromTheStart() {
+    FilterPanel* panel = main_->panel();
+    panel->chkExtension->setValue(1);
+    panel->setExtensionText(QStringLiteral("*.TXT"));
+    main_->list().requestRefill();
+    tools::FrmCase* f = open("menuCase");
+    opt(f, "optFile")->setChecked(true);
+    QCOMPARE(tools::testing::previewRows(f).count(QStringLiteral("MY FILE.TXT")), std::size_t(1));
+    f->closeForm();
+    panel->setExtensionText(QStringLiteral("*.Doc"));  // typed: the refill waits for a pause
+    QVERIFY(main_->list().delayedRefillPending());
+    f = open("menuCase");
+    auto rows = tools::testing::previewRows(f);
+    QCOMPARE(rows.size(), std::size_t(1));
+    QCOMPARE(rows.count(QStringLiteral("Second.Doc")), std::size_t(1));
+
+    makeFile(QStringLiteral("Third.Doc"));
+    main_->list().requestRefill();  // as a refresh from another program
+    QCOMPARE(tools::testing::previewRows(f).count(QStringLiteral("Third.Doc")), std::size_t(1));
+    f->closeForm();
+    QVERIFY(QFile::remove(work_->path() + QStringLiteral("/Third.Doc")));
+    panel->chkExtension->setValue(0);
+    main_->list().requestRefill();
   }
 
   void everyTextFitsInEveryLanguage() {

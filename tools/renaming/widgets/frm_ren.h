@@ -82,6 +82,10 @@ class FrmRen : public tools::ToolWindow {
   void showEvent(QShowEvent* e) override;
   void closing() override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void mainListRefilled() override {
+    refreshPreviewSource();
+    buildPreview();
+  }
 
  private:
   void buildControls();

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "core/vb.h"
 #include "main_window/widgets/file_list_controller.h"
+#include "main_window/widgets/filter_panel.h"
 #include "main_window/widgets/main_form.h"
 #include "main_window/widgets/main_test_support.h"
 #include "main_window/widgets/tool_launcher.h"
@@ -215,6 +216,29 @@ class FrmRenTest : public QObject {
     showFolder(empty);
     r = open();
     QCOMPARE(r->previewRows(), (Rows{{"Example File.txt", "x_1.txtt"}}));
+  }
+
+  // The preview takes the names the filters select when the window opens, also when the list has
+  // not been refilled since the pattern was typed, and follows a refill while the window shows.
+  void thePreviewFollowsTheListFromTheStart() {
+    makeFiles({"a.txt", "b.doc"});
+    showFolder(folder_);
+    FilterPanel* panel = main_->panel();
+    panel->chkExtension->setValue(1);
+    panel->setExtensionText(QStringLiteral("*.doc"));
+    QVERIFY(main_->list().delayedRefillPending());
+    FrmRen* r = open();
+    QVERIFY(r);
+    const auto samples = [r] {
+      std::vector<std::string> names;
+      for (const PreviewRow& row : r->previewRows()) names.push_back(row.oldName);
+      return names;
+    };
+    QCOMPARE(samples(), std::vector<std::string>{"b.doc"});
+    makeFiles({"c.doc"});
+    main_->list().requestRefill();
+    QCOMPARE(samples(), (std::vector<std::string>{"b.doc", "c.doc"}));
+    panel->chkExtension->setValue(0);
   }
 
   void startRenamesAndUndoPutsBack() {

@@ -46,6 +46,7 @@ class FrmTrim : public ToolWindow {
  protected:
   void showEvent(QShowEvent* e) override;
   void closing() override;
+  void mainListRefilled() override { previewTrim(); }
 
  private:
   void arrangeMode();

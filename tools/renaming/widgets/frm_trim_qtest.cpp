@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "main_window/widgets/file_list_controller.h"
+#include "main_window/widgets/filter_panel.h"
 #include "main_window/widgets/main_form.h"
 #include "main_window/widgets/main_test_support.h"
 #include "main_window/widgets/tool_launcher.h"
@@ -122,6 +123,26 @@ class FrmTrimTest : public QObject {
     child<QRadioButton>(f, "optFold")->setChecked(true);
     box->setText(QStringLiteral("2"));
     QCOMPARE(tools::testing::previewRows(f), (std::map<QString, QString>{{QStringLiteral("Folder"), QStringLiteral("Fold")}}));
+  }
+
+  // The preview takes the names the filters select when the window opens, also when the list has
+  // not been refilled since the pattern was typed, and follows a refill while the window shows.
+  void thePreviewFollowsTheListFromTheStart() {
+    FilterPanel* panel = main_->panel();
+    panel->chkExtension->setValue(1);
+    panel->setExtensionText(QStringLiteral("*.txt"));
+    QVERIFY(main_->list().delayedRefillPending());
+    tools::FrmTrim* f = open("menuTrim");
+    child<QRadioButton>(f, "optFile")->setChecked(true);
+    QCOMPARE(tools::testing::previewRows(f).size(), std::size_t(1));
+    QCOMPARE(tools::testing::previewRows(f).count(QStringLiteral("café.txt")), std::size_t(1));
+    makeFile(QStringLiteral("new.txt"), "x");
+    main_->list().requestRefill();
+    QCOMPARE(tools::testing::previewRows(f).count(QStringLiteral("new.txt")), std::size_t(1));
+    f->closeForm();
+    QVERIFY(QFile::remove(work_->path() + QStringLiteral("/new.txt")));
+    panel->chkExtension->setValue(0);
+    main_->list().requestRefill();
   }
 
   void aCountOfZeroAsksForOne() {

@@ -7,7 +7,9 @@
 #include "core/pipeline.h"
 #include "core/scripted_run_host.h"
 #include "core/settings.h"
+#include "core/language_file.h"
 #include "core/state.h"
+#include "core/user_locale_test_support.h"
 #include "main_window/widgets/main_form.h"
 #include "main_window/widgets/main_test_support.h"
 #include "main_window/widgets/tool_launcher.h"
@@ -18,6 +20,8 @@
 #include "ui_kit/ctrl_cmd.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -114,6 +118,57 @@ class FrmListTest : public QObject {
     QVERIFY(QString::fromStdString(host.questions[0].message).contains(QLatin1String("kind of date")));
     QCOMPARE(box(w, "chkDate")->Value(), 0);
     QVERIFY(!child<QGroupBox>(w, "framDate")->isVisible());
+  }
+
+  // A Spanish or Dutch user sees sizes with the decimal comma of their locale and the run's date
+  // as their language writes it.
+  void sizesAndTheRunsDateAreTheUsersOwn_data() {
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shape");  // the date: %1 day, %2 month's name, %3 year
+    QTest::newRow("Spanish") << 3 << QStringLiteral("es_ES.UTF-8") << QStringLiteral("%1 de %2 de %3");
+    QTest::newRow("Dutch") << 4 << QStringLiteral("nl_NL.UTF-8") << QStringLiteral("%1 %2 %3");
+  }
+  void sizesAndTheRunsDateAreTheUsersOwn() {
+    QFETCH(int, lang);
+    QFETCH(QString, locale);
+    QFETCH(QString, shape);
+    const core::testing::UserLocale user(locale.toStdString());
+    // The lister reads the locale the environment names; the C library's own is a bonus here.
+    if (!user.ok()) qInfo("%s", user.problem().c_str());
+    const int before = core::coreState().langIndex;
+    core::coreState().langIndex = lang;
+    (void)core::loadLanguageFile("Main");
+    const QString folder = tools::testing::folderWithFile(QStringLiteral("sized"), QStringLiteral("informe.txt"),
+                                                          QByteArray(165068, 'i'));  // 161.2 KB
+    core::ScriptedRunHost host;
+    host.realListing = true;
+    host.mainFolder = folder.toStdString() + "/";
+    core::Pipeline pipe(host);
+    tools::ToolWindow::usePipeline(&pipe);
+    FrmList* w = open();
+    QVERIFY(w);
+    child<QRadioButton>(w, "optFile")->setChecked(true);
+    child<QRadioButton>(w, "optKB")->setChecked(true);
+    box(w, "chkSize")->setValue(1);
+    box(w, "chkDate")->setValue(0);
+    box(w, "chkDelim")->setValue(0);
+    box(w, "chkPath")->setValue(0);
+    QTest::mouseClick(child<uikit::CtrlCmd>(w, "cmdStart"), Qt::LeftButton);
+    core::coreState().langIndex = before;
+    (void)core::loadLanguageFile("Main");
+    QCOMPARE(host.results.size(), std::size_t(1));
+    const QString report = QString::fromStdString(host.results[0].text);
+    QVERIFY2(report.contains(QStringLiteral(": 161,2 KB\r\n")), qPrintable(report));  // the entry
+    QVERIFY2(report.contains(QString::fromStdString(w->msg(17)) + QStringLiteral("161,2 KB\r\n")),
+             qPrintable(report));  // the total
+    QVERIFY2(!report.contains(QStringLiteral("161.2")), qPrintable(report));
+    constexpr QLocale::Language kLanguages[] = {QLocale::English, QLocale::French, QLocale::German, QLocale::Spanish,
+                                                QLocale::Dutch};
+    const QDate today = QDate::currentDate();
+    const QString date = shape.arg(today.day()).arg(QLocale(kLanguages[lang]).monthName(today.month())).arg(today.year());
+    QVERIFY2(report.section(QStringLiteral("\r\n"), 0, 0).contains(QStringLiteral(": ") + date + QLatin1Char(' ')),
+             qPrintable(report));
   }
 
   void textsFitInEveryLanguage() {
