@@ -140,20 +140,28 @@ void CtrlCalendar::setBox(QLineEdit* boxParse) {
     initCalendar();
     setUp_ = true;
   }
+  disconnect(following_);
   target_ = boxParse;
-  const QDate today = today_();
-  const BoxDate d = parseBoxDate(boxParse != nullptr ? boxParse->text() : QString(), today);
-  listEvents_ = false;
-  comYear_->setCurrentIndex(d.year - kCalendarFirstYear);
-  comMonth_->setCurrentIndex(d.month - 1);
-  selectedDay_ = d.day;
-  drawMonth();
-  listEvents_ = true;
+  // Hosts bind on the key press, before the key reaches the box: the calendar reads the box again
+  // once each edit has landed, so it never shows the date one keystroke behind.
+  if (boxParse != nullptr) following_ = connect(boxParse, &QLineEdit::textEdited, this, &CtrlCalendar::readBox);
+  readBox();
   setCalendarShown(true);
   if (parentWidget() != nullptr) raise();
 }
 
-void CtrlCalendar::drawMonth() {
+void CtrlCalendar::readBox() {
+  const BoxDate d = parseBoxDate(target_ ? target_->text() : QString(), today_());
+  listEvents_ = false;
+  comYear_->setCurrentIndex(d.year - kCalendarFirstYear);
+  comMonth_->setCurrentIndex(d.month - 1);
+  selectedDay_ = d.day;
+  // The box is the user's while they type: reading it never writes it.
+  drawMonth(false);
+  listEvents_ = true;
+}
+
+void CtrlCalendar::drawMonth(bool writeBack) {
   const int year = shownYear();
   const int month = shownMonth();
   if (year < kCalendarFirstYear || month < 1) return;
@@ -174,7 +182,7 @@ void CtrlCalendar::drawMonth() {
     l->show();
     if (d == selectedDay_) markLabel(first + d - 1);
   }
-  if (calendarShown()) writeTarget(selectedBoxText());
+  if (writeBack && calendarShown()) writeTarget(selectedBoxText());
 }
 
 void CtrlCalendar::markLabel(int index) {

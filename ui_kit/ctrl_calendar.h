@@ -1,6 +1,6 @@
 // CtrlCalendar: the month calendar a window drops down beside a date box. setBox binds it to the
 // box (a QLineEdit holding mm/dd/yyyy), opens the box's month with the day marked and from then
-// on writes every picked date straight back into the box.
+// on writes every picked date straight back into the box, and follows what the user types there.
 #pragma once
 
 #include <QDate>
@@ -27,7 +27,8 @@ class CtrlCalendar : public QFrame {
   explicit CtrlCalendar(QWidget* parent = nullptr);
 
   // Binds the calendar to boxParse, shows the box's month (out-of-range parts: today's) with
-  // the day marked, and drops the calendar down. Writes nothing to the box.
+  // the day marked, and drops the calendar down. Writes nothing to the box. From then on every
+  // edit of the user's (a key, a paste, a cut, an undo) is read the same way, again writing nothing.
   void setBox(QLineEdit* boxParse);
   [[nodiscard]] bool calendarShown() const { return !isHidden(); }
   void setCalendarShown(bool isVis);
@@ -61,13 +62,15 @@ class CtrlCalendar : public QFrame {
 
  private:
   void initCalendar();
-  void drawMonth();
+  void readBox();
+  void drawMonth(bool writeBack = true);
   void markLabel(int index);
   void writeTarget(const QString& text);
   [[nodiscard]] QString selectedBoxText() const;
 
   std::function<QDate()> today_;
   QPointer<QLineEdit> target_;
+  QMetaObject::Connection following_;
   QComboBox* comMonth_;
   QComboBox* comYear_;
   std::array<CalendarDayLabel*, 42> lblDate_{};

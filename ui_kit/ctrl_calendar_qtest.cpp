@@ -1,15 +1,39 @@
 #include "ui_kit/calendar_date.h"
 #include "ui_kit/ctrl_calendar.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 using uikit::CtrlCalendar;
 
 namespace {
 const QDate kToday(2025, 6, 18);  // a Wednesday
-}
+
+// Binds the calendar to a box on every key press and click, as the host windows do: before the key
+// has reached the box.
+class BindOnKey : public QObject {
+ public:
+  BindOnKey(CtrlCalendar* cal, QLineEdit* box) : cal_(cal) { box->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) {
+      cal_->setBox(static_cast<QLineEdit*>(watched));
+    }
+    return false;
+  }
+
+ private:
+  CtrlCalendar* cal_;
+};
+
+void keys(QLineEdit* box, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(box, key, mods); }
+void selectAll(QLineEdit* box) { keys(box, Qt::Key_A, Qt::ControlModifier); }
+}  // namespace
 
 class CalendarTest : public QObject {
   Q_OBJECT
@@ -86,6 +110,81 @@ class CalendarTest : public QObject {
     QCOMPARE(cal.markedIndex(), -1);
     cal.chooseYear(2024);
     QCOMPARE(box.text(), QStringLiteral("02/31/2024"));
+  }
+
+  // What the box holds after each edit, as the user makes it, is what the calendar shows: read as
+  // setBox reads it, and never written back while typed.
+  void followsTheBoxAsItIsEdited() {
+    struct Step {
+      const char* name;
+      std::function<void(QLineEdit*)> edit;
+      const char* text;
+      int month, year;
+      const char* day;  // the marked day's caption, or "" for none
+    };
+    const std::vector<Step> steps = {
+        {"typed key by key", [](QLineEdit* b) { QTest::keyClicks(b, QStringLiteral("01/02/2020")); }, "01/02/2020", 1,
+         2020, "2"},
+        {"typed over everything",
+         [](QLineEdit* b) {
+           selectAll(b);
+           QTest::keyClicks(b, QStringLiteral("12/25/1999"));
+         },
+         "12/25/1999", 12, 1999, "25"},
+        {"last digit deleted", [](QLineEdit* b) { keys(b, Qt::Key_Backspace); }, "12/25/199", 12, 2025, "25"},
+        {"last digit retyped", [](QLineEdit* b) { QTest::keyClicks(b, QStringLiteral("8")); }, "12/25/1998", 12,
+         1998, "25"},
+        {"pasted over everything",
+         [](QLineEdit* b) {
+           QGuiApplication::clipboard()->setText(QStringLiteral("07/04/2031"));
+           selectAll(b);
+           keys(b, Qt::Key_V, Qt::ControlModifier);
+         },
+         "07/04/2031", 7, 2031, "4"},
+        {"two deleted at the start",
+         [](QLineEdit* b) {
+           keys(b, Qt::Key_Home);
+           keys(b, Qt::Key_Delete);
+           keys(b, Qt::Key_Delete);
+         },
+         "/04/2031", 6, 2031, "18"},
+        {"month retyped", [](QLineEdit* b) { QTest::keyClicks(b, QStringLiteral("08")); }, "08/04/2031", 8, 2031,
+         "4"},
+        {"all cut",
+         [](QLineEdit* b) {
+           selectAll(b);
+           keys(b, Qt::Key_X, Qt::ControlModifier);
+         },
+         "", 6, 2025, "18"},
+        {"cut undone", [](QLineEdit* b) { keys(b, Qt::Key_Z, Qt::ControlModifier); }, "08/04/2031", 8, 2031, "4"},
+    };
+    QLineEdit box;
+    CtrlCalendar cal;
+    cal.setTodayProvider([] { return kToday; });
+    BindOnKey bind(&cal, &box);
+    box.show();
+    box.setFocus();
+    for (const Step& s : steps) {
+      s.edit(&box);
+      const QString seen = QStringLiteral("%1: box \"%2\", %3/%4 marked \"%5\"")
+                               .arg(QLatin1String(s.name), box.text())
+                               .arg(cal.shownMonth())
+                               .arg(cal.shownYear())
+                               .arg(cal.dayCaption(cal.markedIndex()));
+      QVERIFY2(box.text() == QLatin1String(s.text), qPrintable(seen));
+      QVERIFY2(cal.shownMonth() == s.month && cal.shownYear() == s.year, qPrintable(seen));
+      QVERIFY2(cal.dayCaption(cal.markedIndex()) == QLatin1String(s.day), qPrintable(seen));
+      QVERIFY(cal.calendarShown());
+    }
+
+    // Bound to another box, the calendar no longer follows the first.
+    box.removeEventFilter(&bind);
+    QLineEdit other(QStringLiteral("03/07/2025"));
+    cal.setBox(&other);
+    selectAll(&box);
+    QTest::keyClicks(&box, QStringLiteral("11/11/2011"));
+    QCOMPARE(cal.shownMonth(), 3);
+    QCOMPARE(cal.shownYear(), 2025);
   }
 
   void resetWritesTodayAndCloseHides() {
