@@ -25,6 +25,11 @@ Split split(std::string_view path) {
   return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
 }
 
+// The old lines of a batch are written before the folder is done only once they outnumber the
+// other lines (and kBatchLines): the file never grows past twice its length and a few hundred
+// lines, however often its entries are renamed.
+constexpr std::size_t kBatchLines = 256;
+
 bool hiddenByName(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 // Only a name that can be a line of ".hidden" needs one to stay hidden; a dot-name is hidden by
@@ -111,25 +116,52 @@ void HiddenEntryMoves::rekeyInside(const std::string& from, const std::string& t
   }
 }
 
+HiddenEntryMoves::LineStep HiddenEntryMoves::writeLineFirst(const std::string& key, Folder& target,
+                                                             const std::string& name, bool want, bool mayLookAgain,
+                                                             Prepared& p) {
+  // The line is written first only where the name is free: a rename onto a name in use fails, and
+  // that entry's flag is not this one's to change.
+  struct stat st {};
+  if (target.fd < 0 || target.listed.contains(name) == want ||
+      ::fstatat(target.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return LineStep::None;
+  // A line to add is one write at the end of the file, whatever its length; what else is pending
+  // there waits for the batch. A line to take away needs the whole file written.
+  const HiddenAppend added = want ? target.lines.append(target.fd, target.stamp, name) : HiddenAppend{EINVAL, {}};
+  if (added.error == ESTALE && mayLookAgain) return LineStep::Stale;
+  p.toWasListed = !want;
+  if (added.error == 0) {
+    target.listed.insert(name);
+    target.stamp = added.stamp;
+    set(target, name, true);
+    p.wrote = true;
+  } else if (!target.failed) {
+    const std::map<std::string, bool> before = target.changes;
+    set(target, name, want);
+    p.wrote = write(key, target, HiddenSync::Unsynced) == 0;
+    if (!p.wrote) target.changes = before;
+    target.failed = !p.wrote;
+  }
+  return LineStep::Written;
+}
+
 void HiddenEntryMoves::moving(std::string_view from, std::string_view to) {
   prepared_.reset();
   const Split a = split(from), b = split(to);
   if (a.name.empty() || b.name.empty() || from == to) return;
   Prepared p{.from = std::string(from), .to = std::string(to)};
-  Folder& source = fresh(a.folder);
-  p.fromListed = listedNow(source, a.name);
-  const bool want = p.fromListed && needsLine(b.name);
-  Folder& target = b.folder == a.folder ? source : fresh(b.folder);
-  // The line is written first only where the name is free: a rename onto a name in use fails, and
-  // that entry's flag is not this one's to change.
-  struct stat st {};
-  if (target.fd >= 0 && target.listed.contains(b.name) != want &&
-      ::fstatat(target.fd, b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-    const std::map<std::string, bool> before = target.changes;
-    set(target, b.name, want);
-    p.toWasListed = !want;
-    p.wrote = write(b.folder, target, HiddenSync::Unsynced) == 0;
-    if (!p.wrote) target.changes = before;
+  const bool oneFolder = a.folder == b.folder;
+  // Within one folder a line added is added to the file exactly as this record knows it (looked
+  // at under its lock), so the record need not look for changes by others first: only where it
+  // writes nothing, or finds the file changed, does it look and decide again.
+  bool looked = !oneFolder;
+  for (;;) {
+    Folder& source = looked ? fresh(a.folder) : folder(a.folder);
+    Folder& target = oneFolder ? source : fresh(b.folder);
+    p.fromListed = listedNow(source, a.name);
+    const LineStep step = writeLineFirst(b.folder, target, b.name, p.fromListed && needsLine(b.name), !looked, p);
+    if (step == LineStep::Written || looked) break;
+    looked = true;
   }
   prepared_ = std::move(p);
 }
@@ -151,6 +183,11 @@ void HiddenEntryMoves::moved(std::string_view from, std::string_view to, bool do
   set(source, a.name, false);
   if (!p || !p->wrote) set(folder(b.folder), b.name, wasListed && needsLine(b.name));
   if (wasListed && !hiddenByName(b.name) && !needsLine(b.name)) flagsLost_.emplace_back(to);
+  // The old lines go in one write per batch: when the run is done with the folder (flush), or
+  // earlier where they would outnumber the others.
+  const std::size_t toGo = source.changes.size();
+  if (!source.failed && toGo > kBatchLines && toGo > source.listed.size() - std::min(toGo, source.listed.size()))
+    source.failed = write(a.folder, source, HiddenSync::Unsynced) != 0;
 }
 
 void HiddenEntryMoves::removed(std::string_view path) {

@@ -6,13 +6,17 @@
 //
 // The record keeps up with the renames, so that a kill at any moment leaves every entry on disk
 // exactly as hidden as before: before an entry is renamed, its new name's line is written when it
-// needs one (or a stale line of the new name goes); after, the old name's line goes, in the next
-// write of that folder (the one before a later rename there, or the batch's). Only a line of a
-// name that nothing holds can be left over by a kill. An undo, being renames too, so puts back
-// exactly the lines the run took away. Each write is made under the folder's ".hidden" lock on a
-// fresh read and changes only the lines of this record's names (hidden_list.h), so two runs in one
-// folder keep each other's lines. Most renames need no write at all (a folder without ".hidden",
-// an entry without a line); the record reads a folder's ".hidden" again only when it changed.
+// needs one (one line added at the end of the file: HiddenLineWriter), or a stale line of the
+// new name goes; after, the old name's line goes in the batch's write of that folder, when the
+// run is done with the folder (flush) or earlier where the old lines would outnumber the others.
+// So a listed rename costs about what any rename costs, however long the list is. Only lines of
+// names that nothing holds can be left over by a kill: the batch's old names and the new name of
+// a rename the kill cut off. An undo, being renames too, so puts back exactly the lines the run
+// took away. Each write is made under the folder's ".hidden" lock, on a fresh read or (a line
+// added) on the file exactly as this record last saw it, and changes only the lines of this
+// record's names (hidden_list.h), so two runs in one folder keep each other's lines. Most renames
+// need no write at all (a folder without ".hidden", an entry without a line); the record reads a
+// folder's ".hidden" again only when someone else changed it.
 //
 //   platform::HiddenEntryMoves moves;
 //   moves.moving(from, to);                         // the new name hidden first, where it must be
@@ -46,8 +50,9 @@ class HiddenEntryMoves {
   HiddenEntryMoves& operator=(const HiddenEntryMoves&) = delete;
 
   // Before the entry from is renamed to to: when to's line must change (to be listed exactly when
-  // from is) and nothing holds the name to, that folder's ".hidden" is written now, with what is
-  // pending there. A failed write is left to moved and reported by flush.
+  // from is) and nothing holds the name to, that folder's ".hidden" is written now: the line added
+  // at its end, or (a line to take away, or a file that takes no line in place) the file written
+  // with what is pending there. A failed write is left to moved and reported by flush.
   void moving(std::string_view from, std::string_view to);
   // After the rename of from to to (in its folder or into another one), done telling whether it
   // happened. Done: to is listed exactly when from was, unless its name starts with "." (hidden by
@@ -80,6 +85,8 @@ class HiddenEntryMoves {
     HiddenFileStamp stamp;                   // the ".hidden" listed was read from
     std::unordered_set<std::string> listed;  // the names that file lists
     std::map<std::string, bool> changes;     // name -> listed, where that differs from listed
+    bool failed = false;  // a write failed: none is tried again before flush, which reports it
+    HiddenLineWriter lines;  // adds the lines written before renames
   };
   // What moving found and wrote, for the moved that follows it.
   struct Prepared {
@@ -88,6 +95,14 @@ class HiddenEntryMoves {
     bool wrote = false;       // to's line was written before the rename
     bool toWasListed = false;  // ... and this is what it was
   };
+  // What writeLineFirst did: nothing needed or possible, the line written (or tried: p.wrote
+  // tells), or nothing because the file was not as this record knew it (only with mayLookAgain:
+  // else the whole file is written on a fresh read).
+  enum class LineStep { None, Written, Stale };
+  // Before a rename onto name in target (folder key): name's line made to be want, where it
+  // differs and the name is free.
+  LineStep writeLineFirst(const std::string& key, Folder& target, const std::string& name, bool want,
+                          bool mayLookAgain, Prepared& p);
   Folder& folder(const std::string& key);
   // The folder with its ".hidden" read again when someone changed it since.
   Folder& fresh(const std::string& key);

@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -168,9 +173,52 @@ TEST_F(HiddenMovesTest, ANameNoLineCanHoldIsToldAsAFlagLost) {
   EXPECT_EQ(listOf("n/"), "-");
 }
 
-// Two programs renaming the hidden files of one folder at once: each change of ".hidden" is made
-// under its lock on a fresh read, so neither loses the other's lines (read, changed and written
-// back without the lock, one program's write would undo the other's).
+// A batch of renames of listed entries: each new name is listed before its rename by a line added
+// to the file, which is written whole only once, at the flush (written whole at each rename, a
+// list of thousands cost seconds). Entries renamed round and round never let the old lines grow
+// the file past twice the list (and a few hundred lines).
+TEST_F(HiddenMovesTest, ABatchAddsALinePerRenameAndWritesTheFileWholeOnce) {
+  constexpr int kFiles = 400;
+  const auto name = [](int i, int round) { return "f" + std::to_string(i) + "_" + std::to_string(round); };
+  std::string list = "someone else's\n";
+  for (int i = 0; i < kFiles; ++i) {
+    make("k/" + name(i, 0));
+    list += name(i, 0) + "\n";
+  }
+  make("k/.hidden", list);
+  struct stat before {};
+  ASSERT_EQ(::stat((dir_ + "k/.hidden").c_str(), &before), 0);
+  HiddenEntryMoves moves;
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_EQ(renameInStep(moves, dir_ + "k/" + name(i, 0), dir_ + "k/" + name(i, 1)), 0);
+    ASSERT_TRUE(linesOf("k/").contains(name(i, 1))) << "listed before its rename";
+  }
+  struct stat during {};
+  ASSERT_EQ(::stat((dir_ + "k/.hidden").c_str(), &during), 0);
+  EXPECT_EQ(during.st_ino, before.st_ino) << "not written whole before the flush";
+  ASSERT_TRUE(moves.flush().empty());
+  std::set<std::string> expected = {"someone else's"};
+  for (int i = 0; i < kFiles; ++i) expected.insert(name(i, 1));
+  EXPECT_EQ(linesOf("k/"), expected);
+
+  std::size_t longest = 0;
+  for (int round = 1; round < 6; ++round)
+    for (int i = 0; i < kFiles; ++i) {
+      ASSERT_EQ(renameInStep(moves, dir_ + "k/" + name(i, round), dir_ + "k/" + name(i, round + 1)), 0);
+      const std::string now = listOf("k/");
+      longest = std::max(longest, static_cast<std::size_t>(std::count(now.begin(), now.end(), '\n')));
+    }
+  EXPECT_LE(longest, 2 * (kFiles + 1) + 256 + 1);
+  ASSERT_TRUE(moves.flush().empty());
+  expected = {"someone else's"};
+  for (int i = 0; i < kFiles; ++i) expected.insert(name(i, 6));
+  EXPECT_EQ(linesOf("k/"), expected);
+}
+
+// Programs renaming the hidden files of one folder at once, and one hiding other files there:
+// each change of ".hidden" is made under its lock, a line added only to the file as last seen and
+// a whole write on a fresh read, so none loses another's lines (read, changed and written back
+// without the lock, one program's write would undo the other's).
 TEST_F(HiddenMovesTest, TwoProgramsRenamingInOneFolderKeepEveryLine) {
   constexpr int kEach = 300;
   const auto name = [](char who, int i, const char* tail) {
@@ -194,11 +242,24 @@ TEST_F(HiddenMovesTest, TwoProgramsRenamingInOneFolderKeepEveryLine) {
       return moves.flush().empty() ? 0 : 2;
     };
   };
-  const auto ends = testing::runTogether({renames('a'), renames('b')}, std::chrono::seconds(120));
+  const auto hides = [&] {
+    const int dirFd = ::open((dir_ + "t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < kEach / 3; ++i) {
+      const HiddenUpdate u = updateHiddenFileAt(dirFd, dir_ + "t", [&](std::vector<std::string>& names) {
+        names.push_back(name('c', i, ""));
+        return true;
+      });
+      if (u.error != 0) return 3;
+    }
+    ::close(dirFd);
+    return 0;
+  };
+  const auto ends = testing::runTogether({renames('a'), renames('b'), hides}, std::chrono::seconds(120));
   for (const auto& end : ends) ASSERT_TRUE(end.exited && end.code == 0) << end.code;
   std::set<std::string> expected;
   for (char who : {'a', 'b'})
     for (int i = 0; i < kEach; ++i) expected.insert(name(who, i, "_r"));
+  for (int i = 0; i < kEach / 3; ++i) expected.insert(name('c', i, ""));
   EXPECT_EQ(linesOf("t/"), expected);
 }
 

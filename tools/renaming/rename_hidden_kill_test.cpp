@@ -1,9 +1,9 @@
 // A batch rename of hidden and shown files killed with SIGKILL at random moments, then its undo
 // killed too: whatever the moment, every file on disk is exactly as hidden as before (its line of
 // ".hidden" under the name it has now), a line of another program's stays, and the undo gives the
-// old names their lines back. What a kill may leave is a line of a name that no entry holds (the
-// next name written before a rename that did not happen, or an old name whose line was still to
-// go): never a shown file that was hidden, never a hidden file shown.
+// old names their lines back. What a kill may leave is lines of names that no entry holds (the
+// next name written before a rename that did not happen, the old names of the batch whose lines
+// were still to go): never a shown file that was hidden, never a hidden file shown.
 //
 // As the other kill tests: one run timed first, then a dozen killed after random delays within that
 // time; the seed is printed with every failure and CORVANE_KILL_SEED=<seed> repeats it.
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -35,6 +36,8 @@ constexpr int kKills = 12;
 constexpr auto kBound = 60s;
 // A line of another program's, of a name no entry holds: no run or undo of ours takes it away.
 constexpr const char* kForeignLine = "listed by someone else";
+// Lines of names of ours that no entry holds, as many as a kill may leave.
+constexpr std::size_t kAnyStale = std::numeric_limits<std::size_t>::max();
 
 std::string oldName(int i) {
   char name[16];
@@ -139,7 +142,7 @@ TEST_F(RenameHiddenKillTest, ARenameAndItsUndoKilledAtAnyMomentKeepEveryFileAsHi
                  std::to_string(timed.lasted.count() / 1000));
     const platform::testing::KilledChild out = platform::testing::runKilledAfter(body, delay, kBound);
     ASSERT_FALSE(out.hung) << "the run neither ended nor could be killed";
-    ASSERT_TRUE(faults(1).empty()) << "right after the kill:" << text(faults(1));
+    ASSERT_TRUE(faults(kAnyStale).empty()) << "right after the kill:" << text(faults(kAnyStale));
 
     const int slot = runSlot();
     if (slot == 0) continue;
@@ -148,9 +151,9 @@ TEST_F(RenameHiddenKillTest, ARenameAndItsUndoKilledAtAnyMomentKeepEveryFileAsHi
     const platform::testing::KilledChild cut =
         platform::testing::runKilledAfter([&] { (void)undoRename(pipe_, form_, slot, msg_); }, undoDelay, kBound);
     ASSERT_FALSE(cut.hung) << "the undo neither ended nor could be killed";
-    ASSERT_TRUE(faults(2).empty()) << "right after the killed undo:" << text(faults(2));
+    ASSERT_TRUE(faults(kAnyStale).empty()) << "right after the killed undo:" << text(faults(kAnyStale));
     if (journalLeft(slot)) (void)undoRename(pipe_, form_, slot, msg_);
-    ASSERT_TRUE(faults(2).empty()) << "after the undo:" << text(faults(2));
+    ASSERT_TRUE(faults(kAnyStale).empty()) << "after the undo:" << text(faults(kAnyStale));
   }
 }
 
