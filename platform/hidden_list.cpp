@@ -58,8 +58,11 @@ int readAllOf(int fd, std::string& text) {
 }
 
 std::string textOf(const std::vector<std::string>& names) {
+  std::size_t size = 0;
+  for (const std::string& n : names) size += n.size() + 1;
   std::string text;
-  for (const std::string& n : names) text += n + "\n";
+  text.reserve(size);
+  for (const std::string& n : names) text.append(n).push_back('\n');
   return text;
 }
 
@@ -110,7 +113,9 @@ HiddenUpdate replaceHidden(int dirFd, std::string_view folder, int fd, std::vect
   // The user's permission bits and attributes stay with the list.
   if (out.error == 0) out.error = file.keepMetadataOf(fd);
   if (out.error == 0 && ::fstat(file.fd(), &st) != 0) out.error = errno;
-  if (out.error == 0) out.error = sync == HiddenSync::Synced ? file.commit() : file.commitUnsynced();
+  // Synced, the new list is on the disk before it takes the name (else a crash could leave an
+  // empty file there); the name itself is not synced: a crash before it keeps the old list.
+  if (out.error == 0) out.error = sync == HiddenSync::Synced ? file.commitFolderUnsynced() : file.commitUnsynced();
   if (out.error != 0) return out;
   out.names = std::move(names);
   out.stamp = stampIfOurs(dirFd, st.st_ino);

@@ -68,8 +68,10 @@ struct HiddenUpdate {
   std::vector<std::string> names;  // the names the file holds now (when error == 0)
   HiddenFileStamp stamp;           // the file as this update left it (when error == 0)
 };
-// How an update reaches the disk: synced (the end of a batch), or not (a step of a run kept in
-// step with its renames: a kill still finds the old or the new file whole).
+// How an update reaches the disk: synced (the end of a batch: the new list is on the disk before
+// it takes the name, so that a crash finds the old list or the new one, never an empty file), or
+// not (a step of a run kept in step with its renames: a kill still finds the old or the new file
+// whole).
 enum class HiddenSync { Synced, Unsynced };
 // Changes the ".hidden" of the folder open as dirFd (for reading; folder is its path, for the
 // temporary file's name): takes an exclusive lock on the file itself (waiting for another

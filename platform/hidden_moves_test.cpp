@@ -4,6 +4,9 @@
 #include "platform/hidden_moves.h"
 
 #include "platform/fs.h"
+#include "platform/fault_test_support.h"
+#include "platform/steps_in_flight.h"
+#include "platform/test_home.h"
 #include "platform/together_test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,7 +37,10 @@ class HiddenMovesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     dir_ = tmp_.path().toStdString() + "/";
+    // The record of steps in flight lives in the data home: a home of the test's own.
+    home_.emplace(dir_ + "home", testing::IsolatedHome::perVariable(""));
   }
+  void TearDown() override { home_.reset(); }
   std::string make(const std::string& rel, const std::string& text = "x") {
     fs::create_directories(fs::path(dir_ + rel).parent_path());
     std::ofstream(dir_ + rel, std::ios::binary) << text;
@@ -69,6 +76,7 @@ class HiddenMovesTest : public ::testing::Test {
 
   QTemporaryDir tmp_;
   std::string dir_;
+  std::optional<testing::IsolatedHome> home_;
 };
 
 TEST_F(HiddenMovesTest, LinesFollowTheirEntriesAndEachFileIsWrittenOnceAtTheFlush) {
@@ -213,6 +221,32 @@ TEST_F(HiddenMovesTest, ABatchAddsALinePerRenameAndWritesTheFileWholeOnce) {
   expected = {"someone else's"};
   for (int i = 0; i < kFiles; ++i) expected.insert(name(i, 6));
   EXPECT_EQ(linesOf("k/"), expected);
+}
+
+// A run killed midway leaves lines of names nothing holds: the new name of a rename that never
+// happened, the old names whose lines were still to go. The next run that renames in the folder
+// takes them away, proven the program's by its record of steps in flight; a line of someone
+// else's stays, and so does the line of a name that a file holds again (a restored one), while a
+// line written for a rename that never happened goes even where a file took that name since.
+TEST_F(HiddenMovesTest, WhatAKilledRunLeftIsTakenAwayByTheNextRun) {
+  make("s/.hidden", "a\nb\nc\nforeign\n");
+  for (const char* name : {"s/a", "s/b", "s/c", "s/shown"}) make(name);
+  const testing::ChildOutcome killed = testing::runInChild([&]() -> std::string {
+    auto* moves = new HiddenEntryMoves;  // never flushed: the process ends as a kill ends it
+    if (renameInStep(*moves, dir_ + "s/a", dir_ + "s/a2") != 0) return "a";
+    moves->moving(dir_ + "s/b", dir_ + "s/b2");  // the kill comes before this rename
+    if (renameInStep(*moves, dir_ + "s/c", dir_ + "s/c2") != 0) return "c";
+    ::_exit(0);
+  });
+  ASSERT_TRUE(killed.exited) << killed.report;
+  ASSERT_EQ(listOf("s/"), "a\nb\nc\nforeign\na2\nb2\nc2\n");
+  make("s/b2");  // a file of someone else's takes the name written for b
+  make("s/c");   // c is restored from a backup
+  HiddenEntryMoves next;
+  ASSERT_EQ(renameInStep(next, dir_ + "s/shown", dir_ + "s/shown2"), 0);
+  ASSERT_TRUE(next.flush().empty());
+  EXPECT_EQ(linesOf("s/"), (std::set<std::string>{"b", "c", "foreign", "a2", "c2"}));
+  EXPECT_TRUE(stepsInFlight(StepKind::HiddenLine).empty());
 }
 
 // Programs renaming the hidden files of one folder at once, and one hiding other files there:

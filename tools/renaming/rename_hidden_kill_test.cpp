@@ -3,7 +3,9 @@
 // ".hidden" under the name it has now), a line of another program's stays, and the undo gives the
 // old names their lines back. What a kill may leave is lines of names that no entry holds (the
 // next name written before a rename that did not happen, the old names of the batch whose lines
-// were still to go): never a shown file that was hidden, never a hidden file shown.
+// were still to go): never a shown file that was hidden, never a hidden file shown. The next run
+// that renames in the folder takes those lines away, proven the program's by its record of steps
+// in flight.
 //
 // As the other kill tests: one run timed first, then a dozen killed after random delays within that
 // time; the seed is printed with every failure and CORVANE_KILL_SEED=<seed> repeats it.
@@ -13,6 +15,8 @@
 #include "core/slot_ring.h"
 #include "core/undo_journal.h"
 #include "platform/kill_test_support.h"
+#include "platform/fs.h"
+#include "platform/hidden_moves.h"
 #include "platform/replacement_file.h"
 #include "tools/renaming/rename_test_support.h"
 
@@ -111,6 +115,18 @@ class RenameHiddenKillTest : public RenameTest {
     return out;
   }
 
+  // Another run that renames in the folder, after the kills: one shown file of its own, renamed
+  // as every run renames, then gone again.
+  void nextRunInTheFolder() {
+    makeFile("next.extra", "x");
+    platform::HiddenEntryMoves moves;
+    moves.moving(root_ + "next.extra", root_ + "next2.extra");
+    ASSERT_EQ(platform::renameNoReplace(root_ + "next.extra", root_ + "next2.extra"), 0);
+    moves.moved(root_ + "next.extra", root_ + "next2.extra");
+    ASSERT_TRUE(moves.flush().empty());
+    std::filesystem::remove(root_ + "next2.extra");
+  }
+
   // The slot of the journal of the run just made (clearJournals left slot 1 current), or 0.
   static int runSlot() {
     const int current = core::SlotRing(core::kRenameJournal.ring).current();
@@ -145,7 +161,11 @@ TEST_F(RenameHiddenKillTest, ARenameAndItsUndoKilledAtAnyMomentKeepEveryFileAsHi
     ASSERT_TRUE(faults(kAnyStale).empty()) << "right after the kill:" << text(faults(kAnyStale));
 
     const int slot = runSlot();
-    if (slot == 0) continue;
+    if (slot == 0) {  // killed before its first rename: no journal to undo
+      nextRunInTheFolder();
+      ASSERT_TRUE(faults(0).empty()) << "after the next run:" << text(faults(0));
+      continue;
+    }
     const std::chrono::nanoseconds undoDelay(std::uniform_int_distribution<std::int64_t>(0, delay.count())(random));
     SCOPED_TRACE("undo killed after " + std::to_string(undoDelay.count() / 1000) + " us");
     const platform::testing::KilledChild cut =
@@ -154,6 +174,8 @@ TEST_F(RenameHiddenKillTest, ARenameAndItsUndoKilledAtAnyMomentKeepEveryFileAsHi
     ASSERT_TRUE(faults(kAnyStale).empty()) << "right after the killed undo:" << text(faults(kAnyStale));
     if (journalLeft(slot)) (void)undoRename(pipe_, form_, slot, msg_);
     ASSERT_TRUE(faults(kAnyStale).empty()) << "after the undo:" << text(faults(kAnyStale));
+    nextRunInTheFolder();
+    ASSERT_TRUE(faults(0).empty()) << "after the next run:" << text(faults(0));
   }
 }
 
