@@ -146,20 +146,17 @@ void HiddenEntryMoves::recordLines(Folder& f, const std::string& from, const std
   } else {
     return;
   }
-  const bool full = f.fields.size() >= 1 + 3 * kRenamesPerEntry;
-  if (f.fields.empty() || full) f.fields = {f.id};
-  f.fields.insert(f.fields.end(), {from, to, std::move(id)});
-  std::string token;
-  if (f.fields.size() == 4) {
-    if (recordStep(StepKind::HiddenLine, f.fields, token) != 0) {
-      f.fields.clear();
-      return;
-    }
+  if (f.entry.empty() || f.fields.size() >= 1 + 3 * kRenamesPerEntry) {
+    std::string token;
+    if (recordStep(StepKind::HiddenLine, {f.id, from, to, id}, token) != 0) return;
     holdToken(token);
-    f.tokens.push_back(std::move(token));
-  } else if (updateStep(f.tokens.back(), f.fields) != 0) {
-    f.fields.resize(f.fields.size() - 3);
+    f.tokens.push_back(token);
+    f.entry = std::move(token);
+    f.fields = {f.id, from, to, std::move(id)};
+    return;
   }
+  f.fields.insert(f.fields.end(), {from, to, std::move(id)});
+  if (updateStep(f.entry, f.fields) != 0) f.fields.resize(f.fields.size() - 3);
 }
 
 void HiddenEntryMoves::clearRecorded(Folder& f, bool fromRecord) {
@@ -168,6 +165,7 @@ void HiddenEntryMoves::clearRecorded(Folder& f, bool fromRecord) {
     releaseToken(token);
   }
   f.tokens.clear();
+  f.entry.clear();
   f.fields.clear();
 }
 

@@ -98,8 +98,10 @@ class HiddenEntryMoves {
     HiddenLineWriter lines;  // adds the lines written before renames
     std::string id;          // the folder's identity, as the record of steps in flight keeps it
     // The entries in flight (steps_in_flight.h) that prove the lines of this batch's renames here,
-    // cleared by the write that settles them; the last takes the next renames' lines (fields).
+    // cleared by the write that settles them; entry (one of them) takes the next renames' lines,
+    // fields being what it holds.
     std::vector<std::string> tokens;
+    std::string entry;
     std::vector<std::string> fields;
   };
   // What moving found and wrote, for the moved that follows it.
