@@ -296,6 +296,12 @@ HiddenAppend HiddenLineWriter::append(int dirFd, const HiddenFileStamp& expected
     ::flock(fd_, LOCK_UN);
     return fail(ESTALE);
   }
+  // A file of several names (a backup made with hard links) is written only whole, under the one
+  // name: a line added in place would change every copy.
+  if (now.st_nlink != 1) {
+    ::flock(fd_, LOCK_UN);
+    return fail(EMLINK);
+  }
   std::string line;
   char last = '\n';
   if (now.st_size > 0 && !written_.sameAs(expected) && ::pread(fd_, &last, 1, now.st_size - 1) != 1) out.error = EIO;

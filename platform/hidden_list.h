@@ -105,9 +105,10 @@ class HiddenLineWriter {
   // without the whole line. Only while that file is exactly the one expected describes (read or
   // written last, nobody having changed it since): else ESTALE, and the caller reads it again
   // (updateHiddenFileAt). EFBIG when the line would take the file past the size of a name list,
-  // EINVAL for a name no line can hold or a file that is not a regular file; ENOENT or another
-  // errno (not writable in place, for one) when the file cannot take the line: updateHiddenFileAt
-  // can. Always the same dirFd for one writer.
+  // EINVAL for a name no line can hold or a file that is not a regular file; EMLINK for a file of
+  // more than one name (a hard-linked backup would change with it); ENOENT or another errno (not
+  // writable in place, for one) when the file cannot take the line: updateHiddenFileAt can, by
+  // putting a new file in place. Always the same dirFd for one writer.
   HiddenAppend append(int dirFd, const HiddenFileStamp& expected, std::string_view name);
   // Closes the file held (append opens it again when needed).
   void close();

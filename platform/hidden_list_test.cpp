@@ -58,8 +58,8 @@ TEST(HiddenList, LinkedOrOversizedFileIgnored) {
 
 // Lines added one write each: after a file's last line without its break, never to a file that
 // changed since it was last seen (another update may have put a new file in place or changed
-// this one), never past the size of a name list, never a name no line can hold, never through
-// a link.
+// this one), never to a file of several names, never past the size of a name list, never a name
+// no line can hold, never through a link.
 TEST(HiddenList, LinesAddedAtTheEndOnlyToTheFileAsLastSeen) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
@@ -89,6 +89,9 @@ TEST(HiddenList, LinesAddedAtTheEndOnlyToTheFileAsLastSeen) {
   ASSERT_EQ(lines.append(dirFd, hiddenFileStampAt(dirFd), "d").error, 0) << "the new file, once seen";
   EXPECT_EQ(text(), "old\nlast\na\nb\nc\ne\nd\n");
 
+  ASSERT_EQ(::link((dir + ".hidden").c_str(), (dir + "backup").c_str()), 0);
+  EXPECT_EQ(lines.append(dirFd, hiddenFileStampAt(dirFd), "e2").error, EMLINK) << "a backup's link is left alone";
+  ASSERT_EQ(::unlink((dir + "backup").c_str()), 0);
   EXPECT_EQ(lines.append(dirFd, hiddenFileStampAt(dirFd), "line\nbreak").error, EINVAL);
   EXPECT_EQ(lines.append(dirFd, hiddenFileStampAt(dirFd), std::string((4 << 20), 'x')).error, EFBIG);
   EXPECT_EQ(text(), "old\nlast\na\nb\nc\ne\nd\n");

@@ -223,6 +223,21 @@ TEST_F(HiddenMovesTest, ABatchAddsALinePerRenameAndWritesTheFileWholeOnce) {
   EXPECT_EQ(linesOf("k/"), expected);
 }
 
+// A list that a backup shares by a hard link is replaced under its name, never changed in place:
+// the backup keeps what it held.
+TEST_F(HiddenMovesTest, AListSharedWithABackupIsReplacedNotChanged) {
+  make("h/.hidden", "a\nb\n");
+  for (const char* name : {"h/a", "h/b"}) make(name);
+  ASSERT_EQ(::link((dir_ + "h/.hidden").c_str(), (dir_ + "backup").c_str()), 0);
+  HiddenEntryMoves moves;
+  ASSERT_EQ(renameInStep(moves, dir_ + "h/a", dir_ + "h/a2"), 0);
+  ASSERT_EQ(renameInStep(moves, dir_ + "h/b", dir_ + "h/b2"), 0);
+  ASSERT_TRUE(moves.flush().empty());
+  EXPECT_EQ(linesOf("h/"), (std::set<std::string>{"a2", "b2"}));
+  std::ifstream in(dir_ + "backup");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\nb\n");
+}
+
 // A run killed midway leaves lines of names nothing holds: the new name of a rename that never
 // happened, the old names whose lines were still to go. The next run that renames in the folder
 // takes them away, proven the program's by its record of steps in flight; a line of someone
