@@ -168,11 +168,13 @@ int main(int argc, char** argv) {
 
   // Hidden files: the same renames of 4,000 files that the folder's ".hidden" all lists, against
   // the same files unlisted. Each line follows its file, written before the rename; what this
-  // costs must stay near what an unlisted rename costs. Turns, so a busy machine hurts both alike.
+  // costs must stay near what an unlisted rename costs. Turns, so a busy machine hurts both alike,
+  // and nine of them: the median holds where a few turns meet a burst of someone else's work.
   constexpr int kHiddenFiles = 4000;
+  constexpr int kHiddenTrials = 9;
   std::vector<double> listedTimes, unlistedTimes;
   bool hiddenKept = true;
-  for (int trial = 0; trial < 5; ++trial) {
+  for (int trial = 0; trial < kHiddenTrials; ++trial) {
     for (const bool listed : {false, true}) {
       const std::string dir = base + (listed ? "listed" : "unlisted") + std::to_string(trial) + "/";
       const std::vector<std::string> names = makeFolder(dir, kHiddenFiles);
@@ -202,6 +204,7 @@ int main(int argc, char** argv) {
         for (std::string line; std::getline(in, line);) lines += line.find("_20") != std::string::npos ? 1 : 100000;
         hiddenKept = hiddenKept && lines == kHiddenFiles;
       }
+      fs::remove_all(dir);
     }
   }
   if (!hiddenKept) std::fprintf(stderr, "the .hidden lines did not follow the renames\n");
