@@ -5,7 +5,8 @@
 // doing the same renames on an identical folder. Each side gets a fresh folder for each of three
 // timed runs; the figure is the median. Then the preview's work per keystroke on a folder of
 // 100,000 files: the five samples' new names (with the check that each name is free) and, for the
-// folder mode, finding the samples in the folder.
+// folder mode, finding the samples in the folder. Between them, the renames of 4,000 files that the
+// folder's ".hidden" lists against the same files unlisted.
 // Usage: bench_rename [files]. Output: one "name: value unit" per line.
 #include "bench/bench_support.h"
 #include "core/date_tokens.h"
@@ -164,6 +165,52 @@ int main(int argc, char** argv) {
     std::printf("perl_rename: %.3f s\n", median(theirs));
     std::printf("rename_run_ratio: %.2f x\n", median(ours) / median(theirs));
   }
+
+  // Hidden files: the same renames of 4,000 files that the folder's ".hidden" all lists, against
+  // the same files unlisted. Each line follows its file, written before the rename; what this
+  // costs must stay near what an unlisted rename costs. Turns, so a busy machine hurts both alike,
+  // and nine of them: the median holds where a few turns meet a burst of someone else's work.
+  constexpr int kHiddenFiles = 4000;
+  constexpr int kHiddenTrials = 9;
+  std::vector<double> listedTimes, unlistedTimes;
+  bool hiddenKept = true;
+  for (int trial = 0; trial < kHiddenTrials; ++trial) {
+    for (const bool listed : {false, true}) {
+      const std::string dir = base + (listed ? "listed" : "unlisted") + std::to_string(trial) + "/";
+      const std::vector<std::string> names = makeFolder(dir, kHiddenFiles);
+      if (listed) {
+        std::string lines;
+        for (const std::string& n : names) lines += n + "\n";
+        std::ofstream(dir + ".hidden") << lines;
+      }
+      core::ScriptedRunHost host;
+      host.realListing = true;
+      host.listHidden = true;
+      host.mainFolder = dir;
+      core::Pipeline pipe(host);
+      const core::MessageTable msg(std::vector<std::string>(40, "m"));
+      long long renamed = 0;
+      (listed ? listedTimes : unlistedTimes).push_back(bench::secondsOf([&] {
+        renamed = tools::ren::renameRun(pipe, nullptr,
+                                        {.startRule = kStartRule, .endRule = kEndRule, .sequence = true,
+                                         .startNumber = 1, .width = 5, .withHidden = true},
+                                        msg)
+                      .renamed;
+      }));
+      if (renamed != kHiddenFiles) std::fprintf(stderr, "renamed %lld of %d hidden files\n", renamed, kHiddenFiles);
+      if (listed) {
+        std::ifstream in(dir + ".hidden");
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) lines += line.find("_20") != std::string::npos ? 1 : 100000;
+        hiddenKept = hiddenKept && lines == kHiddenFiles;
+      }
+      fs::remove_all(dir);
+    }
+  }
+  if (!hiddenKept) std::fprintf(stderr, "the .hidden lines did not follow the renames\n");
+  std::printf("rename_listed_4000: %.3f s\n", median(listedTimes));
+  std::printf("rename_unlisted_4000: %.3f s\n", median(unlistedTimes));
+  std::printf("rename_listed_unlisted_ratio: %.2f x\n", median(listedTimes) / median(unlistedTimes));
 
   // The journal's part of the run: the same number of records, each written to the file as the run
   // writes them (one write per rename), timed alone; and the same records only made into text,

@@ -221,7 +221,8 @@ int Pipeline::removeFile(const std::string& path, std::string label, std::string
 
 int Pipeline::rename(const std::string& oldPath, const std::string& newPath) {
   const StepRecord step = renameStep(oldPath, newPath);
-  hiddenMoves_->moving(oldPath, newPath);  // a kill after the rename finds the entry as hidden as before
+  // A kill after the rename finds the entry as hidden as before.
+  hiddenMoves_->moving(oldPath, newPath, step.identity ? &*step.identity : nullptr);
   announce(step);
   const int result = Rename(oldPath, newPath);
   hiddenMoves_->moved(oldPath, newPath, result == 0);

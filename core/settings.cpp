@@ -47,4 +47,6 @@ void setSettingsFailureNotice(std::function<void(const std::string&, platform::S
 
 bool settingsUnwritable() { return platform::settingsWriteFailed(); }
 
+bool settingsUsable() { return platform::settingsUsable(settingsWord()); }
+
 }  // namespace core

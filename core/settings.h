@@ -29,10 +29,14 @@ void clearSettings();
 bool editSettings(const std::function<void(platform::SettingsEdit&)>& edit);
 
 // The first failed write of the settings store (e.g. an unwritable config folder), and the first
-// settings file too large to read, each call handler once per process with the folder or file
-// concerned; the program keeps running without saving.
+// settings file that could not be read (damaged, too large, a link to nothing: put aside at the
+// next write, see platform/settings_store.h), each call handler once per process with the folder
+// or file concerned; the program keeps running.
 void setSettingsFailureNotice(std::function<void(const std::string& path, platform::SettingsFault fault)> handler);
 // True once a write of the settings store has failed in this process.
 [[nodiscard]] bool settingsUnwritable();
+// True when a value saved now would be kept (platform::settingsUsable): what a run asks before it
+// relies on the settings to find its records again. A refusal is reported once, as a failed save.
+[[nodiscard]] bool settingsUsable();
 
 }  // namespace core

@@ -58,8 +58,11 @@ int readAllOf(int fd, std::string& text) {
 }
 
 std::string textOf(const std::vector<std::string>& names) {
+  std::size_t size = 0;
+  for (const std::string& n : names) size += n.size() + 1;
   std::string text;
-  for (const std::string& n : names) text += n + "\n";
+  text.reserve(size);
+  for (const std::string& n : names) text.append(n).push_back('\n');
   return text;
 }
 
@@ -110,7 +113,9 @@ HiddenUpdate replaceHidden(int dirFd, std::string_view folder, int fd, std::vect
   // The user's permission bits and attributes stay with the list.
   if (out.error == 0) out.error = file.keepMetadataOf(fd);
   if (out.error == 0 && ::fstat(file.fd(), &st) != 0) out.error = errno;
-  if (out.error == 0) out.error = sync == HiddenSync::Synced ? file.commit() : file.commitUnsynced();
+  // Synced, the new list is on the disk before it takes the name (else a crash could leave an
+  // empty file there); the name itself is not synced: a crash before it keeps the old list.
+  if (out.error == 0) out.error = sync == HiddenSync::Synced ? file.commitFolderUnsynced() : file.commitUnsynced();
   if (out.error != 0) return out;
   out.names = std::move(names);
   out.stamp = stampIfOurs(dirFd, st.st_ino);
@@ -182,9 +187,11 @@ bool isHiddenEntry(const std::string& name, const std::unordered_set<std::string
 
 bool HiddenFileStamp::sameAs(const HiddenFileStamp& o) const {
   if (!known || !o.known || exists != o.exists) return false;
-  return !exists || (dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-                     mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-                     ctime.tv_nsec == o.ctime.tv_nsec);
+  if (!exists) return true;
+  if (dev != o.dev || ino != o.ino || size != o.size) return false;
+  return !timesKnown || !o.timesKnown ||
+         (mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+          ctime.tv_nsec == o.ctime.tv_nsec);
 }
 
 HiddenFileStamp hiddenFileStampAt(int dirFd) {
@@ -252,6 +259,73 @@ HiddenUpdate updateHiddenFileAt(int dirFd, std::string_view folder,
     return out;
   }
   return failure(EAGAIN);
+}
+
+void HiddenLineWriter::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  held_ = {};
+  written_ = {};
+}
+
+HiddenAppend HiddenLineWriter::append(int dirFd, const HiddenFileStamp& expected, std::string_view name) {
+  HiddenAppend out;
+  const auto fail = [&](int error) {
+    out.error = error;
+    return out;
+  };
+  if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos) return fail(EINVAL);
+  if (!expected.known || !expected.exists) return fail(ESTALE);
+  // The file held is the one expected, or it is opened afresh (another update replaced it).
+  if (fd_ >= 0 && (held_.st_ino != expected.ino || held_.st_dev != expected.dev)) close();
+  if (fd_ < 0) {
+    fd_ = ::openat(dirFd, ".hidden", O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return fail(errno == ELOOP ? EINVAL : errno);
+    if (::fstat(fd_, &held_) != 0 || !S_ISREG(held_.st_mode)) {
+      const int err = S_ISREG(held_.st_mode) ? errno : EINVAL;
+      close();
+      return fail(err);
+    }
+  }
+  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  // Under the lock: still the file in place, and still as it was when last seen.
+  struct stat now {};
+  if (::fstatat(dirFd, ".hidden", &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != held_.st_ino ||
+      now.st_dev != held_.st_dev || !stampOf(now).sameAs(expected)) {
+    ::flock(fd_, LOCK_UN);
+    return fail(ESTALE);
+  }
+  // A file of several names (a backup made with hard links) is written only whole, under the one
+  // name: a line added in place would change every copy.
+  if (now.st_nlink != 1) {
+    ::flock(fd_, LOCK_UN);
+    return fail(EMLINK);
+  }
+  std::string line;
+  char last = '\n';
+  if (now.st_size > 0 && !written_.sameAs(expected) && ::pread(fd_, &last, 1, now.st_size - 1) != 1) out.error = EIO;
+  if (last != '\n') line += '\n';
+  line.append(name).push_back('\n');
+  if (out.error == 0 && static_cast<std::size_t>(now.st_size) + line.size() > kHiddenFileLimit) out.error = EFBIG;
+  if (out.error == 0) {
+    ssize_t n = 0;
+    while ((n = ::pwrite(fd_, line.data(), line.size(), now.st_size)) < 0 && errno == EINTR) {
+    }
+    if (n != static_cast<ssize_t>(line.size())) {
+      out.error = n < 0 ? errno : ENOSPC;
+      // A part of a line would be a name nobody asked to hide: the file goes back to its length.
+      if (n > 0) (void)::ftruncate(fd_, now.st_size);
+    } else {
+      // Looking at the file again would cost as much as the line: its size tells our write apart.
+      out.stamp = stampOf(now);
+      out.stamp.size += static_cast<off_t>(line.size());
+      out.stamp.timesKnown = false;
+      written_ = out.stamp;
+    }
+  }
+  ::flock(fd_, LOCK_UN);
+  return out;
 }
 
 }  // namespace platform

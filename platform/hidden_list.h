@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform {
@@ -51,6 +52,9 @@ struct HiddenFileStamp {
   off_t size = 0;
   timespec mtime{};
   timespec ctime{};
+  // false: the times of a file as a line this program added left it, not looked at again (its
+  // identity and size tell it apart; sameAs then compares those alone).
+  bool timesKnown = true;
   [[nodiscard]] bool sameAs(const HiddenFileStamp& other) const;
 };
 // The stamp of the ".hidden" in the open folder dirFd now (known unless it cannot be looked at).
@@ -64,8 +68,10 @@ struct HiddenUpdate {
   std::vector<std::string> names;  // the names the file holds now (when error == 0)
   HiddenFileStamp stamp;           // the file as this update left it (when error == 0)
 };
-// How an update reaches the disk: synced (the end of a batch), or not (a step of a run kept in
-// step with its renames: a kill still finds the old or the new file whole).
+// How an update reaches the disk: synced (the end of a batch: the new list is on the disk before
+// it takes the name, so that a crash finds the old list or the new one, never an empty file), or
+// not (a step of a run kept in step with its renames: a kill still finds the old or the new file
+// whole).
 enum class HiddenSync { Synced, Unsynced };
 // Changes the ".hidden" of the folder open as dirFd (for reading; folder is its path, for the
 // temporary file's name): takes an exclusive lock on the file itself (waiting for another
@@ -78,5 +84,39 @@ enum class HiddenSync { Synced, Unsynced };
 HiddenUpdate updateHiddenFileAt(int dirFd, std::string_view folder,
                                 const std::function<bool(std::vector<std::string>&)>& change,
                                 HiddenSync sync = HiddenSync::Synced);
+
+// What HiddenLineWriter::append did.
+struct HiddenAppend {
+  int error = 0;          // errno; 0 when the line was written
+  HiddenFileStamp stamp;  // the file as the line left it (when error == 0)
+};
+// Adds lines to the end of a folder's ".hidden", one write each, under the file's lock, without
+// rewriting the file: the cost of a line does not grow with the list. It keeps the file open
+// between lines (for the many renames of one folder in a run), and closes it when it goes.
+class HiddenLineWriter {
+ public:
+  HiddenLineWriter() = default;
+  ~HiddenLineWriter() { close(); }
+  HiddenLineWriter(const HiddenLineWriter&) = delete;
+  HiddenLineWriter& operator=(const HiddenLineWriter&) = delete;
+
+  // Adds the line name (one not listed yet) at the end of the ".hidden" in the open folder dirFd
+  // (a line break first where its last line has none), unsynced: a kill finds the file with or
+  // without the whole line. Only while that file is exactly the one expected describes (read or
+  // written last, nobody having changed it since): else ESTALE, and the caller reads it again
+  // (updateHiddenFileAt). EFBIG when the line would take the file past the size of a name list,
+  // EINVAL for a name no line can hold or a file that is not a regular file; EMLINK for a file of
+  // more than one name (a hard-linked backup would change with it); ENOENT or another errno (not
+  // writable in place, for one) when the file cannot take the line: updateHiddenFileAt can, by
+  // putting a new file in place. Always the same dirFd for one writer.
+  HiddenAppend append(int dirFd, const HiddenFileStamp& expected, std::string_view name);
+  // Closes the file held (append opens it again when needed).
+  void close();
+
+ private:
+  int fd_ = -1;
+  struct stat held_ {};       // the file open as fd_, as it was opened
+  HiddenFileStamp written_;  // the file as the last line left it: it ends with a line break
+};
 
 }  // namespace platform

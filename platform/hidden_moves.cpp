@@ -1,9 +1,12 @@
 #include "platform/hidden_moves.h"
 
 #include "platform/entry_at.h"
+#include "platform/steps_in_flight.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
@@ -25,6 +28,11 @@ Split split(std::string_view path) {
   return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
 }
 
+// The old lines of a batch are written before the folder is done only once they outnumber the
+// other lines (and kBatchLines): the file never grows past twice its length and a few hundred
+// lines, however often its entries are renamed.
+constexpr std::size_t kBatchLines = 256;
+
 bool hiddenByName(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 // Only a name that can be a line of ".hidden" needs one to stay hidden; a dot-name is hidden by
@@ -34,6 +42,50 @@ bool needsLine(const std::string& name) {
 }
 
 std::string folderPath(const std::string& key) { return key.empty() ? std::string(".") : key; }
+
+// An entry in flight of kind HiddenLine: the folder's identity, then for each rename of a listed
+// entry there three fields: the old name (its line to go after the rename), the new name whose
+// line was written before the rename ("" where none was), and the identity of the file renamed.
+// One entry takes up to kRenamesPerEntry renames, each added by rewriting the entry (one write),
+// so that a rename costs one write of the record, and clearing it one write per so many renames.
+constexpr std::size_t kRenamesPerEntry = 8;
+
+// How an entry in flight keeps an identity: device and inode in decimal.
+std::string identityText(const struct stat& st) { return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino); }
+
+// The entries this process holds in flight, whichever record made them: a settle never takes
+// them (they belong to a run still going).
+struct InFlight {
+  std::mutex m;
+  std::unordered_set<std::string> tokens;
+};
+InFlight& inFlight() {
+  static InFlight* const all = new InFlight;  // never destroyed: a record may flush as the process ends
+  return *all;
+}
+void holdToken(const std::string& token) {
+  const std::lock_guard lock(inFlight().m);
+  inFlight().tokens.insert(token);
+}
+void releaseToken(const std::string& token) {
+  const std::lock_guard lock(inFlight().m);
+  inFlight().tokens.erase(token);
+}
+bool heldToken(const std::string& token) {
+  const std::lock_guard lock(inFlight().m);
+  return inFlight().tokens.contains(token);
+}
+
+// True when the entry name of the open folder dirFd is the file of identity id.
+bool holdsFile(int dirFd, const std::string& name, const std::string& id) {
+  struct stat st {};
+  return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identityText(st) == id;
+}
+
+bool holdsNothing(int dirFd, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
 
 }  // namespace
 
@@ -50,8 +102,71 @@ HiddenEntryMoves::Folder& HiddenEntryMoves::folder(const std::string& key) {
   // Read access to sync the folder after a write; a folder we may only enter is still read.
   f.fd = openFolderFd(folderPath(key), O_RDONLY);
   if (f.fd < 0 && errno == EACCES) f.fd = openFolderFd(folderPath(key), O_PATH);
-  if (f.fd >= 0) f.listed = hiddenNamesAt(f.fd, f.stamp);
+  if (f.fd < 0) return f;
+  f.listed = hiddenNamesAt(f.fd, f.stamp);
+  struct stat st {};
+  if (::fstat(f.fd, &st) == 0) f.id = identityText(st);
+  // What a killed run left in this folder's list is settled before this batch writes it.
+  if (f.stamp.exists && !f.id.empty()) settleLeftLines(f);
   return f;
+}
+
+void HiddenEntryMoves::settleLeftLines(Folder& f) {
+  std::vector<StepEntry> left;
+  (void)settleSteps(StepKind::HiddenLine, [&](const StepEntry& e) {
+    if (e.fields.empty() || e.fields[0] != f.id || (e.fields.size() - 1) % 3 != 0 || heldToken(e.token))
+      return StepFate::Keep;
+    left.push_back(e);
+    return StepFate::Adopt;
+  });
+  // A new name's line was written for that very file: it goes unless the rename happened. An old
+  // name's line was the user's: it goes only where nothing holds the name (a file put there since,
+  // a restored one say, keeps it). Taken over, the entries prove the lines until the write that
+  // settles them: a kill before it leaves them to the next batch.
+  for (const StepEntry& e : left) {
+    for (std::size_t i = 1; i + 2 < e.fields.size(); i += 3) {
+      const std::string &from = e.fields[i], &to = e.fields[i + 1], &id = e.fields[i + 2];
+      if (!to.empty() && listedNow(f, to) && !holdsFile(f.fd, to, id)) set(f, to, false);
+      if (listedNow(f, from) && holdsNothing(f.fd, from)) set(f, from, false);
+    }
+    holdToken(e.token);
+    f.tokens.push_back(e.token);
+  }
+}
+
+void HiddenEntryMoves::recordLines(Folder& f, const std::string& from, const std::string& to,
+                                   const FileIdentity* identity) {
+  struct stat st {};
+  if (f.id.empty()) return;
+  std::string id;
+  if (identity && identity->known()) {
+    id = std::to_string(identity->device) + " " + std::to_string(identity->inode);
+  } else if (::fstatat(f.fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    id = identityText(st);
+  } else {
+    return;
+  }
+  if (f.entry.empty() || f.fields.size() >= 1 + 3 * kRenamesPerEntry) {
+    std::string token;
+    if (recordStep(StepKind::HiddenLine, {f.id, from, to, id}, token) != 0) return;
+    holdToken(token);
+    f.tokens.push_back(token);
+    f.entry = std::move(token);
+    f.fields = {f.id, from, to, std::move(id)};
+    return;
+  }
+  f.fields.insert(f.fields.end(), {from, to, std::move(id)});
+  if (updateStep(f.entry, f.fields) != 0) f.fields.resize(f.fields.size() - 3);
+}
+
+void HiddenEntryMoves::clearRecorded(Folder& f, bool fromRecord) {
+  for (const std::string& token : f.tokens) {
+    if (fromRecord) (void)clearStep(token);
+    releaseToken(token);
+  }
+  f.tokens.clear();
+  f.entry.clear();
+  f.fields.clear();
 }
 
 HiddenEntryMoves::Folder& HiddenEntryMoves::fresh(const std::string& key) {
@@ -85,6 +200,7 @@ int HiddenEntryMoves::write(const std::string& key, Folder& f, HiddenSync sync) 
                          const auto c = f.changes.find(n);
                          return c != f.changes.end() && !c->second;
                        }) > 0;
+        if (std::none_of(f.changes.begin(), f.changes.end(), [](const auto& c) { return c.second; })) return changed;
         const std::unordered_set<std::string> present(names.begin(), names.end());
         for (const auto& [name, listed] : f.changes) {
           if (listed && !present.contains(name)) {
@@ -111,26 +227,62 @@ void HiddenEntryMoves::rekeyInside(const std::string& from, const std::string& t
   }
 }
 
-void HiddenEntryMoves::moving(std::string_view from, std::string_view to) {
+HiddenEntryMoves::LineStep HiddenEntryMoves::writeLineFirst(const std::string& key, Folder& target,
+                                                             const std::string& from, const std::string& name,
+                                                             bool want, bool mayLookAgain,
+                                                             const FileIdentity* identity, Prepared& p) {
+  // The line is written first only where the name is free: a rename onto a name in use fails, and
+  // that entry's flag is not this one's to change.
+  if (target.fd < 0 || target.listed.contains(name) == want || !holdsNothing(target.fd, name)) return LineStep::None;
+  // Only a line added is checked against the file as this record knows it: a decision to write
+  // the file whole is made on a fresh look.
+  if (!want && mayLookAgain) return LineStep::Stale;
+  // A line added for a rename that a kill may cut off is written down first in the record of
+  // steps in flight, so that the next batch can take it away should the rename never happen (and
+  // the old name's line, should the rename happen and the kill come before this batch's write).
+  if (want && !from.empty()) recordLines(target, from, name, identity);
+  // A line to add is one write at the end of the file, whatever its length; what else is pending
+  // there waits for the batch. A line to take away needs the whole file written.
+  const HiddenAppend added = want ? target.lines.append(target.fd, target.stamp, name) : HiddenAppend{EINVAL, {}};
+  if (added.error != 0 && mayLookAgain) return LineStep::Stale;
+  p.toWasListed = !want;
+  if (added.error == 0) {
+    target.listed.insert(name);
+    target.stamp = added.stamp;
+    set(target, name, true);
+    p.wrote = true;
+  } else if (!target.failed) {
+    const std::map<std::string, bool> before = target.changes;
+    set(target, name, want);
+    p.wrote = write(key, target, HiddenSync::Unsynced) == 0;
+    if (!p.wrote) target.changes = before;
+    target.failed = !p.wrote;
+  }
+  return LineStep::Written;
+}
+
+void HiddenEntryMoves::moving(std::string_view from, std::string_view to, const FileIdentity* identity) {
   prepared_.reset();
   const Split a = split(from), b = split(to);
   if (a.name.empty() || b.name.empty() || from == to) return;
   Prepared p{.from = std::string(from), .to = std::string(to)};
-  Folder& source = fresh(a.folder);
-  p.fromListed = listedNow(source, a.name);
-  const bool want = p.fromListed && needsLine(b.name);
-  Folder& target = b.folder == a.folder ? source : fresh(b.folder);
-  // The line is written first only where the name is free: a rename onto a name in use fails, and
-  // that entry's flag is not this one's to change.
-  struct stat st {};
-  if (target.fd >= 0 && target.listed.contains(b.name) != want &&
-      ::fstatat(target.fd, b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-    const std::map<std::string, bool> before = target.changes;
-    set(target, b.name, want);
-    p.toWasListed = !want;
-    p.wrote = write(b.folder, target, HiddenSync::Unsynced) == 0;
-    if (!p.wrote) target.changes = before;
+  const bool oneFolder = a.folder == b.folder;
+  // Within one folder a line added is added to the file exactly as this record knows it (looked
+  // at under its lock), so the record need not look for changes by others first: only where it
+  // writes nothing, or finds the file changed, does it look and decide again.
+  bool looked = !oneFolder;
+  for (;;) {
+    Folder& source = looked ? fresh(a.folder) : folder(a.folder);
+    Folder& target = oneFolder ? source : fresh(b.folder);
+    p.fromListed = listedNow(source, a.name);
+    const LineStep step = writeLineFirst(b.folder, target, oneFolder ? a.name : std::string(), b.name,
+                                         p.fromListed && needsLine(b.name), !looked, identity, p);
+    if (step == LineStep::Written || looked) break;
+    looked = true;
   }
+  // A listed entry's old line goes after the rename, in the batch's write: written down first
+  // where no line was added, so that the next batch takes it away should a kill come in between.
+  if (oneFolder && p.fromListed && !p.wrote) recordLines(folder(a.folder), a.name, {}, identity);
   prepared_ = std::move(p);
 }
 
@@ -151,6 +303,13 @@ void HiddenEntryMoves::moved(std::string_view from, std::string_view to, bool do
   set(source, a.name, false);
   if (!p || !p->wrote) set(folder(b.folder), b.name, wasListed && needsLine(b.name));
   if (wasListed && !hiddenByName(b.name) && !needsLine(b.name)) flagsLost_.emplace_back(to);
+  // The old lines go in one write per batch: when the run is done with the folder (flush), or
+  // earlier where they would outnumber the others.
+  const std::size_t toGo = source.changes.size();
+  if (!source.failed && toGo > kBatchLines && toGo > source.listed.size() - std::min(toGo, source.listed.size())) {
+    source.failed = write(a.folder, source, HiddenSync::Unsynced) != 0;
+    if (!source.failed) clearRecorded(source, true);
+  }
 }
 
 void HiddenEntryMoves::removed(std::string_view path) {
@@ -159,16 +318,16 @@ void HiddenEntryMoves::removed(std::string_view path) {
   set(fresh(p.folder), p.name, false);
 }
 
-bool HiddenEntryMoves::pending() const {
-  if (!flagsLost_.empty()) return true;
-  return std::any_of(folders_.begin(), folders_.end(), [](const auto& f) { return !f.second.changes.empty(); });
-}
+bool HiddenEntryMoves::pending() const { return !flagsLost_.empty() || !folders_.empty(); }
 
 std::vector<std::string> HiddenEntryMoves::flush() {
   std::vector<std::string> failed;
   for (auto& [key, f] : folders_) {
-    if (f.changes.empty()) continue;
-    if (write(key, f, HiddenSync::Synced) != 0) failed.push_back(key + std::string(kHiddenFileName));
+    // With nothing to write, the lines the entries prove are as they should be; a write that
+    // failed leaves them in the record for a later batch to settle.
+    const bool written = f.changes.empty() || write(key, f, HiddenSync::Synced) == 0;
+    if (!written) failed.push_back(key + std::string(kHiddenFileName));
+    clearRecorded(f, written);
   }
   folders_.clear();
   prepared_.reset();

@@ -6,13 +6,21 @@
 //
 // The record keeps up with the renames, so that a kill at any moment leaves every entry on disk
 // exactly as hidden as before: before an entry is renamed, its new name's line is written when it
-// needs one (or a stale line of the new name goes); after, the old name's line goes, in the next
-// write of that folder (the one before a later rename there, or the batch's). Only a line of a
-// name that nothing holds can be left over by a kill. An undo, being renames too, so puts back
-// exactly the lines the run took away. Each write is made under the folder's ".hidden" lock on a
-// fresh read and changes only the lines of this record's names (hidden_list.h), so two runs in one
-// folder keep each other's lines. Most renames need no write at all (a folder without ".hidden",
-// an entry without a line); the record reads a folder's ".hidden" again only when it changed.
+// needs one (one line added at the end of the file: HiddenLineWriter), or a stale line of the
+// new name goes; after, the old name's line goes in the batch's write of that folder, when the
+// run is done with the folder (flush) or earlier where the old lines would outnumber the others.
+// So a listed rename costs about what any rename costs, however long the list is. Only lines of
+// names that nothing holds can be left over by a kill: the batch's old names and the new name of
+// a rename the kill cut off. Those lines are written down before they are written or left behind,
+// in the program's record of steps in flight (steps_in_flight.h, kind HiddenLine; renames within
+// one folder), and the first batch that looks at that folder afterwards takes them away (a name
+// written for a rename that never happened goes even where a file took it since; an old name
+// stays where a file holds it again). An undo, being renames too, so puts back exactly the lines
+// the run took away. Each write is made under the folder's ".hidden" lock, on a fresh read or (a
+// line added) on the file exactly as this record last saw it, and changes only the lines of this
+// record's names (hidden_list.h), so two runs in one folder keep each other's lines. Most renames
+// need no write at all (a folder without ".hidden", an entry without a line); the record reads a
+// folder's ".hidden" again only when someone else changed it.
 //
 //   platform::HiddenEntryMoves moves;
 //   moves.moving(from, to);                         // the new name hidden first, where it must be
@@ -23,9 +31,11 @@
 //   for (const std::string& path : moves.takeFlagsLost()) ...  // names no line can hold
 //
 // Paths are reached as every step of this layer reaches them (step_scope.h): write the batch
-// while the run's scope is still open.
+// while the run's scope is still open, and flush once it is done with (pending() tells whether a
+// batch is open), so that the next one reads afresh.
 #pragma once
 
+#include "platform/file_identity_type.h"
 #include "platform/hidden_list.h"
 
 #include <map>
@@ -46,9 +56,11 @@ class HiddenEntryMoves {
   HiddenEntryMoves& operator=(const HiddenEntryMoves&) = delete;
 
   // Before the entry from is renamed to to: when to's line must change (to be listed exactly when
-  // from is) and nothing holds the name to, that folder's ".hidden" is written now, with what is
-  // pending there. A failed write is left to moved and reported by flush.
-  void moving(std::string_view from, std::string_view to);
+  // from is) and nothing holds the name to, that folder's ".hidden" is written now: the line added
+  // at its end, or (a line to take away, or a file that takes no line in place) the file written
+  // with what is pending there. A failed write is left to moved and reported by flush. identity:
+  // from's, where the caller looked it up already (else it is looked up when needed).
+  void moving(std::string_view from, std::string_view to, const FileIdentity* identity = nullptr);
   // After the rename of from to to (in its folder or into another one), done telling whether it
   // happened. Done: to is listed exactly when from was, unless its name starts with "." (hidden by
   // its name, no line needed) or cannot be a line (a line break in it: see takeFlagsLost); from's
@@ -65,7 +77,9 @@ class HiddenEntryMoves {
   // The new paths of hidden entries renamed to a name that no line of ".hidden" can hold (one with
   // a line break), which therefore are no longer hidden; forgotten once taken.
   [[nodiscard]] std::vector<std::string> takeFlagsLost();
-  // True when a write or a lost flag waits for flush or takeFlagsLost.
+  // True while a batch is open: a folder looked at, a write or a lost flag waiting for flush or
+  // takeFlagsLost. A batch is flushed once it is done with, so that the next one reads afresh and
+  // first settles what a killed run left in its folders.
   [[nodiscard]] bool pending() const;
 
   // ---- implementation details past this point ----
@@ -80,6 +94,15 @@ class HiddenEntryMoves {
     HiddenFileStamp stamp;                   // the ".hidden" listed was read from
     std::unordered_set<std::string> listed;  // the names that file lists
     std::map<std::string, bool> changes;     // name -> listed, where that differs from listed
+    bool failed = false;  // a write failed: none is tried again before flush, which reports it
+    HiddenLineWriter lines;  // adds the lines written before renames
+    std::string id;          // the folder's identity, as the record of steps in flight keeps it
+    // The entries in flight (steps_in_flight.h) that prove the lines of this batch's renames here,
+    // cleared by the write that settles them; entry (one of them) takes the next renames' lines,
+    // fields being what it holds.
+    std::vector<std::string> tokens;
+    std::string entry;
+    std::vector<std::string> fields;
   };
   // What moving found and wrote, for the moved that follows it.
   struct Prepared {
@@ -88,6 +111,25 @@ class HiddenEntryMoves {
     bool wrote = false;       // to's line was written before the rename
     bool toWasListed = false;  // ... and this is what it was
   };
+  // What writeLineFirst did: nothing needed or possible, the line written (or tried: p.wrote
+  // tells), or nothing yet (only with mayLookAgain): the file was not as this record knew it, or
+  // the whole file is to be written, which is done on a fresh look.
+  enum class LineStep { None, Written, Stale };
+  // Before a rename onto name in target (folder key): name's line made to be want, where it
+  // differs and the name is free. from: the entry's old name where it is in target too, for the
+  // entry in flight that proves a line added ("" for a move from another folder: none).
+  LineStep writeLineFirst(const std::string& key, Folder& target, const std::string& from, const std::string& name,
+                          bool want, bool mayLookAgain, const FileIdentity* identity, Prepared& p);
+  // Takes over the entries in flight of ended runs for f's folder and lets the lines they wrote
+  // for renames that never happened, or whose old names they were still to take away, go in the
+  // next write.
+  void settleLeftLines(Folder& f);
+  // Writes down, in the record of steps in flight, the lines a rename in f from from to to leaves
+  // to settle (to: "" where its line is not written first), before they are written. When the
+  // record cannot be written the lines are changed all the same, only not provably ours later.
+  static void recordLines(Folder& f, const std::string& from, const std::string& to, const FileIdentity* identity);
+  // Once f is written (or, failed, left to a later run): its entries in flight are done with.
+  static void clearRecorded(Folder& f, bool fromRecord);
   Folder& folder(const std::string& key);
   // The folder with its ".hidden" read again when someone changed it since.
   Folder& fresh(const std::string& key);

@@ -4,19 +4,28 @@
 #include "platform/hidden_moves.h"
 
 #include "platform/fs.h"
+#include "platform/fault_test_support.h"
+#include "platform/steps_in_flight.h"
+#include "platform/test_home.h"
 #include "platform/together_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -28,7 +37,10 @@ class HiddenMovesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     dir_ = tmp_.path().toStdString() + "/";
+    // The record of steps in flight lives in the data home: a home of the test's own.
+    home_.emplace(dir_ + "home", testing::IsolatedHome::perVariable(""));
   }
+  void TearDown() override { home_.reset(); }
   std::string make(const std::string& rel, const std::string& text = "x") {
     fs::create_directories(fs::path(dir_ + rel).parent_path());
     std::ofstream(dir_ + rel, std::ios::binary) << text;
@@ -64,6 +76,7 @@ class HiddenMovesTest : public ::testing::Test {
 
   QTemporaryDir tmp_;
   std::string dir_;
+  std::optional<testing::IsolatedHome> home_;
 };
 
 TEST_F(HiddenMovesTest, LinesFollowTheirEntriesAndEachFileIsWrittenOnceAtTheFlush) {
@@ -168,9 +181,93 @@ TEST_F(HiddenMovesTest, ANameNoLineCanHoldIsToldAsAFlagLost) {
   EXPECT_EQ(listOf("n/"), "-");
 }
 
-// Two programs renaming the hidden files of one folder at once: each change of ".hidden" is made
-// under its lock on a fresh read, so neither loses the other's lines (read, changed and written
-// back without the lock, one program's write would undo the other's).
+// A batch of renames of listed entries: each new name is listed before its rename by a line added
+// to the file, which is written whole only once, at the flush (written whole at each rename, a
+// list of thousands cost seconds). Entries renamed round and round never let the old lines grow
+// the file past twice the list (and a few hundred lines).
+TEST_F(HiddenMovesTest, ABatchAddsALinePerRenameAndWritesTheFileWholeOnce) {
+  constexpr int kFiles = 400;
+  const auto name = [](int i, int round) { return "f" + std::to_string(i) + "_" + std::to_string(round); };
+  std::string list = "someone else's\n";
+  for (int i = 0; i < kFiles; ++i) {
+    make("k/" + name(i, 0));
+    list += name(i, 0) + "\n";
+  }
+  make("k/.hidden", list);
+  struct stat before {};
+  ASSERT_EQ(::stat((dir_ + "k/.hidden").c_str(), &before), 0);
+  HiddenEntryMoves moves;
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_EQ(renameInStep(moves, dir_ + "k/" + name(i, 0), dir_ + "k/" + name(i, 1)), 0);
+    ASSERT_TRUE(linesOf("k/").contains(name(i, 1))) << "listed before its rename";
+  }
+  struct stat during {};
+  ASSERT_EQ(::stat((dir_ + "k/.hidden").c_str(), &during), 0);
+  EXPECT_EQ(during.st_ino, before.st_ino) << "not written whole before the flush";
+  ASSERT_TRUE(moves.flush().empty());
+  std::set<std::string> expected = {"someone else's"};
+  for (int i = 0; i < kFiles; ++i) expected.insert(name(i, 1));
+  EXPECT_EQ(linesOf("k/"), expected);
+
+  std::size_t longest = 0;
+  for (int round = 1; round < 6; ++round)
+    for (int i = 0; i < kFiles; ++i) {
+      ASSERT_EQ(renameInStep(moves, dir_ + "k/" + name(i, round), dir_ + "k/" + name(i, round + 1)), 0);
+      const std::string now = listOf("k/");
+      longest = std::max(longest, static_cast<std::size_t>(std::count(now.begin(), now.end(), '\n')));
+    }
+  EXPECT_LE(longest, 2 * (kFiles + 1) + 256 + 1);
+  ASSERT_TRUE(moves.flush().empty());
+  expected = {"someone else's"};
+  for (int i = 0; i < kFiles; ++i) expected.insert(name(i, 6));
+  EXPECT_EQ(linesOf("k/"), expected);
+}
+
+// A list that a backup shares by a hard link is replaced under its name, never changed in place:
+// the backup keeps what it held.
+TEST_F(HiddenMovesTest, AListSharedWithABackupIsReplacedNotChanged) {
+  make("h/.hidden", "a\nb\n");
+  for (const char* name : {"h/a", "h/b"}) make(name);
+  ASSERT_EQ(::link((dir_ + "h/.hidden").c_str(), (dir_ + "backup").c_str()), 0);
+  HiddenEntryMoves moves;
+  ASSERT_EQ(renameInStep(moves, dir_ + "h/a", dir_ + "h/a2"), 0);
+  ASSERT_EQ(renameInStep(moves, dir_ + "h/b", dir_ + "h/b2"), 0);
+  ASSERT_TRUE(moves.flush().empty());
+  EXPECT_EQ(linesOf("h/"), (std::set<std::string>{"a2", "b2"}));
+  std::ifstream in(dir_ + "backup");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\nb\n");
+}
+
+// A run killed midway leaves lines of names nothing holds: the new name of a rename that never
+// happened, the old names whose lines were still to go. The next run that renames in the folder
+// takes them away, proven the program's by its record of steps in flight; a line of someone
+// else's stays, and so does the line of a name that a file holds again (a restored one), while a
+// line written for a rename that never happened goes even where a file took that name since.
+TEST_F(HiddenMovesTest, WhatAKilledRunLeftIsTakenAwayByTheNextRun) {
+  make("s/.hidden", "a\nb\nc\nforeign\n");
+  for (const char* name : {"s/a", "s/b", "s/c", "s/shown"}) make(name);
+  const testing::ChildOutcome killed = testing::runInChild([&]() -> std::string {
+    auto* moves = new HiddenEntryMoves;  // never flushed: the process ends as a kill ends it
+    if (renameInStep(*moves, dir_ + "s/a", dir_ + "s/a2") != 0) return "a";
+    moves->moving(dir_ + "s/b", dir_ + "s/b2");  // the kill comes before this rename
+    if (renameInStep(*moves, dir_ + "s/c", dir_ + "s/c2") != 0) return "c";
+    ::_exit(0);
+  });
+  ASSERT_TRUE(killed.exited) << killed.report;
+  ASSERT_EQ(listOf("s/"), "a\nb\nc\nforeign\na2\nb2\nc2\n");
+  make("s/b2");  // a file of someone else's takes the name written for b
+  make("s/c");   // c is restored from a backup
+  HiddenEntryMoves next;
+  ASSERT_EQ(renameInStep(next, dir_ + "s/shown", dir_ + "s/shown2"), 0);
+  ASSERT_TRUE(next.flush().empty());
+  EXPECT_EQ(linesOf("s/"), (std::set<std::string>{"b", "c", "foreign", "a2", "c2"}));
+  EXPECT_TRUE(stepsInFlight(StepKind::HiddenLine).empty());
+}
+
+// Programs renaming the hidden files of one folder at once, and one hiding other files there:
+// each change of ".hidden" is made under its lock, a line added only to the file as last seen and
+// a whole write on a fresh read, so none loses another's lines (read, changed and written back
+// without the lock, one program's write would undo the other's).
 TEST_F(HiddenMovesTest, TwoProgramsRenamingInOneFolderKeepEveryLine) {
   constexpr int kEach = 300;
   const auto name = [](char who, int i, const char* tail) {
@@ -194,11 +291,24 @@ TEST_F(HiddenMovesTest, TwoProgramsRenamingInOneFolderKeepEveryLine) {
       return moves.flush().empty() ? 0 : 2;
     };
   };
-  const auto ends = testing::runTogether({renames('a'), renames('b')}, std::chrono::seconds(120));
+  const auto hides = [&] {
+    const int dirFd = ::open((dir_ + "t").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < kEach / 3; ++i) {
+      const HiddenUpdate u = updateHiddenFileAt(dirFd, dir_ + "t", [&](std::vector<std::string>& names) {
+        names.push_back(name('c', i, ""));
+        return true;
+      });
+      if (u.error != 0) return 3;
+    }
+    ::close(dirFd);
+    return 0;
+  };
+  const auto ends = testing::runTogether({renames('a'), renames('b'), hides}, std::chrono::seconds(120));
   for (const auto& end : ends) ASSERT_TRUE(end.exited && end.code == 0) << end.code;
   std::set<std::string> expected;
   for (char who : {'a', 'b'})
     for (int i = 0; i < kEach; ++i) expected.insert(name(who, i, "_r"));
+  for (int i = 0; i < kEach / 3; ++i) expected.insert(name('c', i, ""));
   EXPECT_EQ(linesOf("t/"), expected);
 }
 

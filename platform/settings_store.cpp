@@ -33,6 +33,7 @@ struct IniLine {
 // A file held as lines so that a write changes only our group's lines and keeps anything else
 // (other groups, comments, line breaks) byte for byte.
 struct IniFile {
+  std::string bom;  // a UTF-8 byte order mark an editor put before the first line, written back
   std::vector<IniLine> lines;
 };
 
@@ -46,6 +47,7 @@ struct CachedFile {
   off_t size = -1;
   timespec mtime{};
   timespec ctime{};
+  bool unreadable = false;  // the file cannot be the store's (readIni): its values read as ""
   IniFile ini;
 };
 
@@ -83,6 +85,11 @@ void reportFailure(const std::string& path, SettingsFault fault = SettingsFault:
 
 enum class ReadOutcome { Read, Failed, TooLarge };
 
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kAsideSuffix = ".unreadable";
+// Names tried for a file set aside: ".unreadable", then ".unreadable.2" ... (never one replaced).
+constexpr int kAsideNames = 99;
+
 // The whole file into out, refused past kSettingsFileCap (a file growing while it is read too):
 // never more than the cap and one piece is held.
 ReadOutcome readWhole(int fd, std::string& out) {
@@ -107,6 +114,10 @@ ReadOutcome readWhole(int fd, std::string& out) {
 IniFile parse(const std::string& text) {
   IniFile ini;
   std::size_t pos = 0;
+  if (std::string_view(text).starts_with(kBom)) {
+    ini.bom = kBom;
+    pos = kBom.size();
+  }
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     const bool hasBreak = end != std::string::npos;
@@ -123,7 +134,7 @@ IniFile parse(const std::string& text) {
 }
 
 std::string serialize(const IniFile& ini) {
-  std::string out;
+  std::string out = ini.bom;
   for (std::size_t i = 0; i < ini.lines.size(); ++i) {
     const IniLine& l = ini.lines[i];
     out += l.text;
@@ -138,10 +149,41 @@ IniLine newLine(std::string text) { return IniLine{std::move(text), "\n"}; }
 
 bool isGroupHeader(const IniLine& line) { return !line.text.empty() && line.text.front() == '['; }
 
+// A line without the blanks an editor may leave at its end.
+std::string_view trimmedEnd(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 bool isGroup(const IniLine& line, std::string_view word) {
-  const std::string& t = line.text;
-  return t.size() == word.size() + 2 && t.front() == '[' && t.back() == ']' &&
-         std::string_view(t).substr(1, word.size()) == word;
+  const std::string_view t = trimmedEnd(line.text);
+  return t.size() == word.size() + 2 && t.front() == '[' && t.back() == ']' && t.substr(1, word.size()) == word;
+}
+
+bool isBlankOrComment(std::string_view text) {
+  text = trimmedEnd(text);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text.empty() || text.front() == ';' || text.front() == '#';
+}
+
+// True when the text cannot be a settings file as this store or a hand edit leaves one: a NUL
+// byte (no line of ours holds one: values escape it), a group header cut short ("[vardulek"
+// without its "]"), or a line before the first header that is neither blank nor a comment (a
+// header that lost its "["). Taken as it reads, such a file would give empty values without a word
+// and the next write would put a new group beside the user's values, which would never be read.
+bool damaged(const std::string& text, const IniFile& ini) {
+  if (text.find('\0') != std::string::npos) return true;
+  bool inGroup = false;
+  for (const IniLine& line : ini.lines) {
+    if (isGroupHeader(line)) {
+      const std::string_view t = trimmedEnd(line.text);
+      if (t.size() < 3 || t.back() != ']') return true;
+      inGroup = true;
+    } else if (!inGroup && !isBlankOrComment(line.text)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // [first, last) line range of the group's body; header index in *header (npos when absent).
@@ -184,31 +226,56 @@ std::optional<std::size_t> findEntry(const IniFile& ini, const GroupRange& g, st
   return std::nullopt;
 }
 
-// Reads the file (following a symbolic link: dotfile managers link config files); a missing
-// file is an empty one. nullopt when it exists but cannot be read, or is larger than the cap
-// (reported once; *tooLarge set). keepFd (optional) gets the open descriptor instead of its being
-// closed (-1 for a missing file).
-std::optional<IniFile> readIni(const std::string& path, struct stat* st, int* keepFd = nullptr,
-                               bool* tooLarge = nullptr) {
+// What reading the settings file found.
+enum class FileRead {
+  Read,        // the file, parsed
+  Missing,     // no file (an empty one)
+  Unreadable,  // something that cannot be the store's file: a link to nothing (or a loop), not a
+               // regular file, larger than the cap, or damaged (see damaged)
+  Failed,      // the file could not be read now (no permission, an I/O error)
+};
+
+bool isLinkAt(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Reads the file (following a symbolic link: dotfile managers link config files) into ini.
+// An unreadable file is reported once (its values read as ""). st gets the status of the file
+// read (when one was opened); keepFd (optional) gets the open descriptor of a file read or found
+// unreadable instead of its being closed (-1 when none).
+FileRead readIni(const std::string& path, IniFile& ini, struct stat* st, int* keepFd = nullptr) {
   if (keepFd) *keepFd = -1;
+  ini = {};
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? std::optional<IniFile>(IniFile{}) : std::nullopt;
-  std::string text;
-  ReadOutcome outcome = ReadOutcome::Failed;
-  if (fstat(fd, st) == 0 && S_ISREG(st->st_mode)) {
-    outcome = static_cast<std::uint64_t>(st->st_size) > kSettingsFileCap ? ReadOutcome::TooLarge : readWhole(fd, text);
+  if (fd < 0) {
+    // ENOENT through a link is a link to nothing: its file is nowhere the store may write.
+    FileRead got = errno == ELOOP ? FileRead::Unreadable : FileRead::Failed;
+    if (errno == ENOENT) got = isLinkAt(path) ? FileRead::Unreadable : FileRead::Missing;
+    if (got == FileRead::Unreadable) reportFailure(path, SettingsFault::Unreadable, false);
+    return got;
   }
-  if (outcome == ReadOutcome::Read && keepFd) {
+  std::string text;
+  FileRead got = FileRead::Failed;
+  if (fstat(fd, st) == 0) {
+    // Only a regular file within the cap is read at all (a FIFO could hold the read forever).
+    const bool fits = S_ISREG(st->st_mode) && static_cast<std::uint64_t>(st->st_size) <= kSettingsFileCap;
+    const ReadOutcome outcome = fits ? readWhole(fd, text) : ReadOutcome::TooLarge;
+    if (outcome == ReadOutcome::Read) ini = parse(text);
+    got = outcome == ReadOutcome::Failed                        ? FileRead::Failed
+          : outcome == ReadOutcome::TooLarge || damaged(text, ini) ? FileRead::Unreadable
+                                                                  : FileRead::Read;
+  }
+  if (got == FileRead::Unreadable) {
+    ini = {};
+    reportFailure(path, SettingsFault::Unreadable, false);
+  }
+  if (got != FileRead::Failed && keepFd) {
     *keepFd = fd;
   } else {
     close(fd);
   }
-  if (outcome == ReadOutcome::TooLarge) {
-    if (tooLarge) *tooLarge = true;
-    reportFailure(path, SettingsFault::TooLarge, false);
-  }
-  if (outcome != ReadOutcome::Read) return std::nullopt;
-  return parse(text);
+  return got;
 }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -223,38 +290,46 @@ void forgetCached(std::map<std::string, CachedFile>::iterator it) {
   g_cache.erase(it);
 }
 
-// Cached read: the parsed file is reused while the file keeps its identity, size and times
-// (a write by any program replaces the file, so its identity changes).
+// Cached read: the parsed file (or the finding that it is unreadable) is reused while the file
+// keeps its identity, size and times (a write by any program replaces the file, so its identity
+// changes). nullopt when the file cannot be read or is unreadable.
 std::optional<IniFile> loadCached(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? std::optional<IniFile>(IniFile{}) : std::nullopt;
-  {
+  if (stat(path.c_str(), &st) == 0) {
     std::lock_guard lock(g_mutex);
     const auto it = g_cache.find(path);
-    if (it != g_cache.end() && sameFile(it->second, st)) return it->second.ini;
+    if (it != g_cache.end() && sameFile(it->second, st))
+      return it->second.unreadable ? std::nullopt : std::optional<IniFile>(it->second.ini);
   }
   struct stat fst {};
   int fd = -1;
-  std::optional<IniFile> ini = readIni(path, &fst, &fd);
-  if (!ini || fd < 0) return ini;
-  std::lock_guard lock(g_mutex);
-  if (const auto old = g_cache.find(path); old != g_cache.end()) forgetCached(old);
-  if (g_cache.size() >= kCachedFiles) forgetCached(g_cache.begin());
-  CachedFile& c = g_cache[path];
-  c.fd = fd;
-  c.dev = fst.st_dev;
-  c.ino = fst.st_ino;
-  c.size = fst.st_size;
-  c.mtime = fst.st_mtim;
-  c.ctime = fst.st_ctim;
-  c.ini = *ini;
+  IniFile ini;
+  const FileRead got = readIni(path, ini, &fst, &fd);
+  if (fd >= 0) {
+    std::lock_guard lock(g_mutex);
+    if (const auto old = g_cache.find(path); old != g_cache.end()) forgetCached(old);
+    if (g_cache.size() >= kCachedFiles) forgetCached(g_cache.begin());
+    CachedFile& c = g_cache[path];
+    c.fd = fd;
+    c.dev = fst.st_dev;
+    c.ino = fst.st_ino;
+    c.size = fst.st_size;
+    c.mtime = fst.st_mtim;
+    c.ctime = fst.st_ctim;
+    c.unreadable = got == FileRead::Unreadable;
+    c.ini = ini;
+  }
+  if (got == FileRead::Missing) return IniFile{};
+  if (got != FileRead::Read) return std::nullopt;
   return ini;
 }
 
-// The file a write replaces: the target of a symbolic link, so that the link survives.
+// The file a write replaces: the target of a symbolic link to a regular file, so that the link
+// survives; the path itself otherwise (a link to nothing is never followed to make a file where
+// it points).
 std::string writeTarget(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  if (isLinkAt(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     if (char* real = realpath(path.c_str(), nullptr)) {
       std::string r(real);
       free(real);
@@ -264,6 +339,17 @@ std::string writeTarget(const std::string& path) {
   return path;
 }
 
+// Puts the entry name of the open folder dirFd (the file, or the link itself: never what it
+// points to) aside under name + ".unreadable" (".unreadable.2" ... when taken), replacing nothing.
+// 0 or errno.
+int setAside(int dirFd, const std::string& name) {
+  int err = EEXIST;
+  for (int n = 1; n <= kAsideNames && err == EEXIST; ++n) {
+    const std::string aside = name + std::string(kAsideSuffix) + (n > 1 ? "." + std::to_string(n) : std::string());
+    err = renameNoReplaceAt(dirFd, name.c_str(), dirFd, aside.c_str());
+  }
+  return err;
+}
 bool writeAll(int fd, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
@@ -309,11 +395,15 @@ bool replaceFile(const std::string& dir, const std::string& path, const std::str
   return ok;
 }
 
-// Runs change on the freshly read file under the store's lock and writes the result back.
-bool modify(std::string_view word, const std::function<bool(IniFile&)>& change) {
+// Runs change on the freshly read file under the store's lock and writes the result back. A file
+// that cannot be the store's (readIni) is first put aside (setAside), so that what it holds stays
+// for the user, and the write starts a new file. With probe, also false when the file's folder
+// takes no new file (the write change would make could not be made).
+bool modify(std::string_view word, const std::function<bool(IniFile&)>& change, bool probe = false) {
   if (!validWord(word)) return false;
   const std::string dir = configHome() + std::string(word) + "/";
-  const std::string path = dir + std::string(word) + ".ini";
+  const std::string name = std::string(word) + ".ini";
+  const std::string path = dir + name;
   if (!makeFolders(dir, 0700)) {
     reportFailure(dir);
     return false;
@@ -332,25 +422,39 @@ bool modify(std::string_view word, const std::function<bool(IniFile&)>& change) 
     }
   }
   bool ok = false;
-  const std::string target = writeTarget(path);
-  const std::string targetDir = target.substr(0, target.rfind('/') + 1);
+  std::string target = writeTarget(path);
+  std::string targetDir = target.substr(0, target.rfind('/') + 1);
   removeStaleTemporaries(targetDir, target);
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;
   // A file the user made read-only stays as it is: the write is refused (with the one notice).
   const bool readOnly = exists && (st.st_mode & S_IWUSR) == 0;
-  std::optional<IniFile> ini;
-  bool tooLarge = false;
+  mode_t mode = exists && S_ISREG(st.st_mode) ? st.st_mode & 0777 : 0600;
+  IniFile ini;
   struct stat readSt {};
   // Never replaced by a write either: what it holds is not ours to drop.
-  if (!readOnly) ini = readIni(target, &readSt, nullptr, &tooLarge);
-  if (ini) {
-    if (change(*ini)) ok = replaceFile(targetDir, target, serialize(*ini), exists ? st.st_mode & 0777 : 0600);
-    else ok = true;  // nothing to change
+  FileRead got = readOnly ? FileRead::Failed : readIni(target, ini, &readSt);
+  if (got == FileRead::Unreadable) {
+    // The entry in the store's folder goes aside, a link as a link: a new file takes its place
+    // there, never where a link points.
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = dirFd < 0 ? errno : setAside(dirFd, name);
+    if (dirFd >= 0) close(dirFd);
+    got = err == 0 ? FileRead::Missing : FileRead::Failed;
+    if (target != path) mode = 0600;
+    target = path;
+    targetDir = dir;
+  }
+  if (got == FileRead::Read || got == FileRead::Missing) {
+    if (change(ini)) {
+      ok = replaceFile(targetDir, target, serialize(ini), mode);
+    } else {
+      ok = !probe || access(targetDir.c_str(), W_OK | X_OK) == 0;
+    }
   }
   flock(lockFd, LOCK_UN);
   close(lockFd);
-  if (!ok) reportFailure(path, tooLarge ? SettingsFault::TooLarge : SettingsFault::Unwritable);
+  if (!ok) reportFailure(path);
   return ok;
 }
 
@@ -476,6 +580,10 @@ bool editSettings(std::string_view word, const std::function<void(SettingsEdit&)
     edit(view);
     return view.changed();
   });
+}
+
+bool settingsUsable(std::string_view word) {
+  return modify(word, [](IniFile&) { return false; }, true);
 }
 
 bool clearSettingsGroup(std::string_view word) {

@@ -6,9 +6,13 @@
 // identity, size and time on each read). Lines end at LF; every CR before it belongs to the line
 // break, and lines a write does not change keep their bytes (breaks included). A write keeps the
 // file's permission bits, refuses a file without the owner's write bit (the user made it
-// read-only), and first removes temporary files that writes killed midway left behind. A file
-// larger than kSettingsFileCap is neither read nor written (a stored file is untrusted: one of
-// 3 GB must give a notice, not end the program for want of memory).
+// read-only), and first removes temporary files that writes killed midway left behind.
+// A stored file is untrusted. One that cannot be the store's (a link to nothing, not a regular
+// file, larger than kSettingsFileCap, or damaged: a NUL byte, a group header cut short, a value
+// line before any group header) reads as empty, is reported once, and is never overwritten: the
+// next write renames it aside, "<word>.ini.unreadable" (".unreadable.2" ... when that is taken),
+// never following a link, and starts a new file in its place. Read whole, a file of 3 GB would
+// end the program for want of memory.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +34,10 @@ inline constexpr std::uint64_t kSettingsFileCap = std::uint64_t{16} << 20;
 bool writeSetting(std::string_view word, std::string_view name, std::string_view value);
 // Removes the whole group of word; other groups of the file are kept. False on failure.
 bool clearSettingsGroup(std::string_view word);
+// True when a value of word written now would be kept: the file is read afresh under the lock (an
+// unreadable one is put aside, as before any write) and neither it nor its folder refuses a write.
+// A refusal is reported as writeSetting reports it. Nothing is written.
+[[nodiscard]] bool settingsUsable(std::string_view word);
 
 // The values of one word as an update sees them: the file read afresh under the store's lock, with
 // the update's own changes so far.
@@ -53,8 +61,8 @@ bool editSettings(std::string_view word, const std::function<void(SettingsEdit&)
 [[nodiscard]] std::string settingsFilePath(std::string_view word);
 
 // Why the store could not be used: a folder or file that could not be written, or a settings file
-// larger than kSettingsFileCap (then neither read nor written: its values read as "").
-enum class SettingsFault { Unwritable, TooLarge };
+// that cannot be the store's (its values read as ""; the next write puts it aside).
+enum class SettingsFault { Unwritable, Unreadable };
 // Each kind of failure is reported once per process: to the handler set here (the start routine
 // shows it), and a failed write through settingsWriteFailed(). The argument is the folder or file
 // concerned.

@@ -1,4 +1,5 @@
 #include "platform/settings_store.h"
+#include "platform/fault_test_support.h"
 #include "platform/own_temporary_test_support.h"
 #include "platform/test_home.h"
 #include "platform/test_temp_dir.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <sstream>
@@ -227,27 +229,137 @@ TEST_F(SettingsEnv, UnwritableFolderGivesOneNoticeAndReadsStillWork) {
   platform::setSettingsFailureHandler(nullptr);
 }
 
-// A settings file of 3 GB (sparse: it takes no room) is neither read nor written: its values read
-// as empty, one notice names it, and the file stays as it is. Read whole it would end the program.
-TEST_F(SettingsEnv, AHugeSettingsFileIsNeitherReadNorWrittenAndGivesOneNotice) {
+// --- a file that cannot be the store's --------------------------------------------------------
+// What stands at the settings path, made by the row: a damaged file, one of 3 GB (sparse: it takes
+// no room; read whole it would end the program), a link to nothing, a folder.
+struct UnreadableCase {
+  const char* label;
+  std::function<void(const std::string& path, const std::string& root)> make;
+};
+
+class UnreadableSettings : public SettingsEnv, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// Its values read as empty and one notice says so; the first write keeps it aside under
+// ".unreadable", as it was (a link stays a link, pointing where it did, and nothing is made where
+// it points), and starts a new file; later reads and writes use that file without another word.
+TEST_P(UnreadableSettings, IsToldOnceKeptAsideAndReplacedByANewFile) {
   ::mkdir((root_ + "config/vardulek").c_str(), 0700);
   const std::string path = platform::settingsFilePath("vardulek");
-  std::ofstream(path) << "[vardulek]\nmyLang=1\n";
-  constexpr off_t kHuge = off_t{3} << 30;
-  ASSERT_EQ(::truncate(path.c_str(), kHuge), 0);
+  const std::string aside = path + ".unreadable";
+  GetParam().make(path, root_);
+  struct stat before {};
+  ASSERT_EQ(::lstat(path.c_str(), &before), 0);
   std::vector<std::pair<std::string, platform::SettingsFault>> notices;
   platform::setSettingsFailureHandler(
       [&](const std::string& p, platform::SettingsFault fault) { notices.emplace_back(p, fault); });
+
   EXPECT_EQ(platform::readSetting("vardulek", "myLang"), "");
   EXPECT_EQ(platform::readSetting("vardulek", "myFont"), "");
-  EXPECT_FALSE(platform::writeSetting("vardulek", "myLang", "2"));
-  EXPECT_FALSE(platform::editSettings("vardulek", [](platform::SettingsEdit& values) { values.set("a", "1"); }));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].first, path);
-  EXPECT_EQ(notices[0].second, platform::SettingsFault::TooLarge);
-  EXPECT_TRUE(platform::settingsWriteFailed());
-  EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kHuge));
+  EXPECT_EQ(notices[0].second, platform::SettingsFault::Unreadable);
+
+  ASSERT_TRUE(platform::writeSetting("vardulek", "myLang", "2"));
+  struct stat kept {}, made {};
+  ASSERT_EQ(::lstat(aside.c_str(), &kept), 0) << "the unreadable file is kept aside";
+  EXPECT_EQ(kept.st_ino, before.st_ino);
+  EXPECT_EQ(kept.st_mode & S_IFMT, before.st_mode & S_IFMT);
+  EXPECT_EQ(kept.st_size, before.st_size);
+  ASSERT_EQ(::lstat(path.c_str(), &made), 0);
+  EXPECT_TRUE(S_ISREG(made.st_mode));
+  EXPECT_EQ(fileText(path), "[vardulek]\nmyLang=2\n");
+  EXPECT_FALSE(std::filesystem::exists(root_ + "nowhere")) << "nothing written where a link points";
+
+  ASSERT_TRUE(platform::editSettings("vardulek", [](platform::SettingsEdit& values) { values.set("myFont", "Serif"); }));
+  EXPECT_EQ(platform::readSetting("vardulek", "myLang"), "2");
+  EXPECT_EQ(platform::readSetting("vardulek", "myFont"), "Serif");
+  EXPECT_FALSE(std::filesystem::exists(aside + ".2"));
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_FALSE(platform::settingsWriteFailed());
   platform::setSettingsFailureHandler(nullptr);
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableSettings,
+    ::testing::Values(
+        UnreadableCase{"headerCutShort", [](const std::string& p, const std::string&) { writeText(p, "[vardulek\nmyLang=1\n"); }},
+        UnreadableCase{"headerWithoutItsBracket",
+                       [](const std::string& p, const std::string&) { writeText(p, "vardulek]\nmyLang=1\n"); }},
+        UnreadableCase{"nulBytes",
+                       [](const std::string& p, const std::string&) { writeText(p, std::string("[vardulek]\nmyLang=1\n\0\0", 22)); }},
+        UnreadableCase{"threeGigabytes",
+                       [](const std::string& p, const std::string&) {
+                         writeText(p, "[vardulek]\nmyLang=1\n");
+                         ASSERT_EQ(::truncate(p.c_str(), off_t{3} << 30), 0);
+                       }},
+        UnreadableCase{"linkToNothing",
+                       [](const std::string& p, const std::string& root) {
+                         ASSERT_EQ(::symlink((root + "nowhere/vardulek.ini").c_str(), p.c_str()), 0);
+                       }},
+        UnreadableCase{"linkToADamagedFile",
+                       [](const std::string& p, const std::string& root) {
+                         writeText(root + "damaged.ini", "[vardulek\nmyLang=1\n");
+                         ASSERT_EQ(::symlink((root + "damaged.ini").c_str(), p.c_str()), 0);
+                       }},
+        UnreadableCase{"folder", [](const std::string& p, const std::string&) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.label); });
+
+// A file kept aside before stays: the next one goes beside it, never over it.
+TEST_F(SettingsEnv, AFileKeptAsideBeforeIsNeverReplaced) {
+  ::mkdir((root_ + "config/vardulek").c_str(), 0700);
+  const std::string path = platform::settingsFilePath("vardulek");
+  writeText(path + ".unreadable", "kept before");
+  writeText(path, "[vardulek\nmyLang=1\n");
+  ASSERT_TRUE(platform::writeSetting("vardulek", "myLang", "2"));
+  EXPECT_EQ(fileText(path + ".unreadable"), "kept before");
+  EXPECT_EQ(fileText(path + ".unreadable.2"), "[vardulek\nmyLang=1\n");
+  EXPECT_EQ(platform::readSetting("vardulek", "myLang"), "2");
+}
+
+// Edits a person makes by hand are no damage: a byte order mark, blanks after a header, comments
+// and blank lines before it. The values read, and a write keeps every byte it does not change.
+TEST_F(SettingsEnv, HandEditsThatAreNoDamageAreReadAndKept) {
+  ::mkdir((root_ + "config/vardulek").c_str(), 0700);
+  const std::string path = platform::settingsFilePath("vardulek");
+  const std::string head = "\xEF\xBB\xBF; my settings\n\n# lang\n[vardulek] \t\nmyLang=1\n";
+  writeText(path, head);
+  int notices = 0;
+  platform::setSettingsFailureHandler([&](const std::string&, platform::SettingsFault) { ++notices; });
+  EXPECT_EQ(platform::readSetting("vardulek", "myLang"), "1");
+  ASSERT_TRUE(platform::writeSetting("vardulek", "myFont", "Serif"));
+  EXPECT_EQ(fileText(path), head + "myFont=Serif\n");
+  EXPECT_EQ(notices, 0);
+  EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+  platform::setSettingsFailureHandler(nullptr);
+}
+
+// What a run asks before it relies on the settings: kept (an unreadable file put aside first), or
+// refused where a read-only file or folder would drop what it saves.
+TEST_F(SettingsEnv, UsableTellsWhetherASaveWouldBeKept) {
+  ::mkdir((root_ + "config/vardulek").c_str(), 0700);
+  const std::string path = platform::settingsFilePath("vardulek");
+  EXPECT_TRUE(platform::settingsUsable("vardulek"));
+  writeText(path, "[vardulek\n");
+  EXPECT_TRUE(platform::settingsUsable("vardulek"));
+  EXPECT_TRUE(std::filesystem::exists(path + ".unreadable"));
+  EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written";
+  writeText(path, "[vardulek]\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(platform::settingsUsable("vardulek"));
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  // A folder that takes no new file, as an ordinary user (root writes into any folder).
+  const platform::testing::ChildOutcome out = platform::testing::runInChild([&]() -> std::string {
+    if (std::string why = platform::testing::becomeOrdinaryUser(root_); !why.empty()) return "skip " + why;
+    if (::chmod((root_ + "config/vardulek").c_str(), 0500) != 0) return "chmod failed";
+    const bool usable = platform::settingsUsable("vardulek");
+    ::chmod((root_ + "config/vardulek").c_str(), 0700);
+    return usable ? "usable" : "refused";
+  });
+  ASSERT_TRUE(out.exited);
+  if (out.report.rfind("skip ", 0) == 0) GTEST_SKIP() << out.report;
+  EXPECT_EQ(out.report, "refused");
 }
 
 // --- writes killed midway, hand-edited line breaks, a read-only file -------------------------

@@ -26,11 +26,11 @@ void showUnwritable(const std::string& path) {
   host().respond(nullptr, "O", msgMain(96) + path + msgMain(97), "N", "");
 }
 
-// What the settings store could not do: write its folder or file, or read a file too large to be
-// the program's.
+// What the settings store could not do: write its folder or file, or read a file that cannot be
+// the program's (kept aside before new settings are saved).
 void showSettingsFault(const std::string& path, platform::SettingsFault fault) {
-  if (fault == platform::SettingsFault::TooLarge) {
-    host().respond(nullptr, "O", msgMain(161) + path, "W", "");
+  if (fault == platform::SettingsFault::Unreadable) {
+    host().respond(nullptr, "O", msgMain(kMsgSettingsUnreadable) + path, "W", "");
   } else {
     showUnwritable(path);
   }

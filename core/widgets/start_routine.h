@@ -16,6 +16,8 @@ namespace core {
 
 // Message number of the character-set warning in the common table.
 inline constexpr int kMsgCodePageWarning = 122;
+// ... and of the notice that the settings file could not be read (followed by its path).
+inline constexpr int kMsgSettingsUnreadable = 167;
 
 struct StartEnvironment {
   std::string exeDir;      // folder of the running executable

@@ -29,11 +29,11 @@ std::string mainLanguageFile() {
   std::string text;
   for (int lang = 0; lang < 2; ++lang) {
     text += "LangA_Dat" + std::to_string(lang) + "\r\nfrmMainA_DatCorvaneA_Sep";
-    for (int n = 1; n <= 161; ++n) {
+    for (int n = 1; n <= kMsgSettingsUnreadable; ++n) {
       std::string m = "m" + std::to_string(n);
       if (n == 96) m = "Cannot write to: ";
       if (n == 97) m = " (check it)";
-      if (n == 161) m = "Too large: ";
+      if (n == kMsgSettingsUnreadable) m = "Not read: ";
       if (n == kMsgCodePageWarning) m = lang == 0 ? "Character set warning" : "Avertissement";
       text += "msg" + std::to_string(n) + "A_Dat" + m + "A_Sep";
     }
@@ -217,7 +217,8 @@ class StartRoutineTest : public QObject {
   }
 
   // A settings file far larger than any real one is not read (read whole, it would end the program
-  // for want of memory): one notice names it, once the messages are there, and the start goes on.
+  // for want of memory): one notice names it, once the messages are there, the start goes on, and
+  // the file is kept aside when the start saves its first value.
   void aHugeSettingsFileIsReportedOnceAndStartGoesOn() {
     const std::string file = platform::settingsFilePath(settingsWord());
     QVERIFY(QDir().mkpath(QString::fromStdString(file.substr(0, file.rfind('/')))));
@@ -226,9 +227,11 @@ class StartRoutineTest : public QObject {
     platform::resetSettingsFailure();
     QCOMPARE(startCore(env()), StartOutcome::ShowMain);
     QCOMPARE(fake_->responds.size(), size_t(1));
-    QCOMPARE(fake_->responds.front().text, "Too large: " + file);
+    QCOMPARE(fake_->responds.front().text, "Not read: " + file);
     QCOMPARE(coreState().langIndex, 0);
-    QCOMPARE(QFileInfo(QString::fromStdString(file)).size(), qint64{3} << 30);
+    QCOMPARE(QFileInfo(QString::fromStdString(file + ".unreadable")).size(), qint64{3} << 30);
+    QCOMPARE(getSet("myFont"), std::string("MS Sans Serif"));
+    QVERIFY(QFile::remove(QString::fromStdString(file + ".unreadable")));
     QVERIFY(QFile::remove(QString::fromStdString(file)));
     platform::resetSettingsFailure();
   }

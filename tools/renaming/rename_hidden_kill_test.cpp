@@ -1,9 +1,11 @@
 // A batch rename of hidden and shown files killed with SIGKILL at random moments, then its undo
 // killed too: whatever the moment, every file on disk is exactly as hidden as before (its line of
 // ".hidden" under the name it has now), a line of another program's stays, and the undo gives the
-// old names their lines back. What a kill may leave is a line of a name that no entry holds (the
-// next name written before a rename that did not happen, or an old name whose line was still to
-// go): never a shown file that was hidden, never a hidden file shown.
+// old names their lines back. What a kill may leave is lines of names that no entry holds (the
+// next name written before a rename that did not happen, the old names of the batch whose lines
+// were still to go): never a shown file that was hidden, never a hidden file shown. The next run
+// that renames in the folder takes those lines away, proven the program's by its record of steps
+// in flight.
 //
 // As the other kill tests: one run timed first, then a dozen killed after random delays within that
 // time; the seed is printed with every failure and CORVANE_KILL_SEED=<seed> repeats it.
@@ -13,12 +15,15 @@
 #include "core/slot_ring.h"
 #include "core/undo_journal.h"
 #include "platform/kill_test_support.h"
+#include "platform/fs.h"
+#include "platform/hidden_moves.h"
 #include "platform/replacement_file.h"
 #include "tools/renaming/rename_test_support.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -35,6 +40,8 @@ constexpr int kKills = 12;
 constexpr auto kBound = 60s;
 // A line of another program's, of a name no entry holds: no run or undo of ours takes it away.
 constexpr const char* kForeignLine = "listed by someone else";
+// Lines of names of ours that no entry holds, as many as a kill may leave.
+constexpr std::size_t kAnyStale = std::numeric_limits<std::size_t>::max();
 
 std::string oldName(int i) {
   char name[16];
@@ -108,6 +115,18 @@ class RenameHiddenKillTest : public RenameTest {
     return out;
   }
 
+  // Another run that renames in the folder, after the kills: one shown file of its own, renamed
+  // as every run renames, then gone again.
+  void nextRunInTheFolder() {
+    makeFile("next.extra", "x");
+    platform::HiddenEntryMoves moves;
+    moves.moving(root_ + "next.extra", root_ + "next2.extra");
+    ASSERT_EQ(platform::renameNoReplace(root_ + "next.extra", root_ + "next2.extra"), 0);
+    moves.moved(root_ + "next.extra", root_ + "next2.extra");
+    ASSERT_TRUE(moves.flush().empty());
+    std::filesystem::remove(root_ + "next2.extra");
+  }
+
   // The slot of the journal of the run just made (clearJournals left slot 1 current), or 0.
   static int runSlot() {
     const int current = core::SlotRing(core::kRenameJournal.ring).current();
@@ -139,18 +158,24 @@ TEST_F(RenameHiddenKillTest, ARenameAndItsUndoKilledAtAnyMomentKeepEveryFileAsHi
                  std::to_string(timed.lasted.count() / 1000));
     const platform::testing::KilledChild out = platform::testing::runKilledAfter(body, delay, kBound);
     ASSERT_FALSE(out.hung) << "the run neither ended nor could be killed";
-    ASSERT_TRUE(faults(1).empty()) << "right after the kill:" << text(faults(1));
+    ASSERT_TRUE(faults(kAnyStale).empty()) << "right after the kill:" << text(faults(kAnyStale));
 
     const int slot = runSlot();
-    if (slot == 0) continue;
+    if (slot == 0) {  // killed before its first rename: no journal to undo
+      nextRunInTheFolder();
+      ASSERT_TRUE(faults(0).empty()) << "after the next run:" << text(faults(0));
+      continue;
+    }
     const std::chrono::nanoseconds undoDelay(std::uniform_int_distribution<std::int64_t>(0, delay.count())(random));
     SCOPED_TRACE("undo killed after " + std::to_string(undoDelay.count() / 1000) + " us");
     const platform::testing::KilledChild cut =
         platform::testing::runKilledAfter([&] { (void)undoRename(pipe_, form_, slot, msg_); }, undoDelay, kBound);
     ASSERT_FALSE(cut.hung) << "the undo neither ended nor could be killed";
-    ASSERT_TRUE(faults(2).empty()) << "right after the killed undo:" << text(faults(2));
+    ASSERT_TRUE(faults(kAnyStale).empty()) << "right after the killed undo:" << text(faults(kAnyStale));
     if (journalLeft(slot)) (void)undoRename(pipe_, form_, slot, msg_);
-    ASSERT_TRUE(faults(2).empty()) << "after the undo:" << text(faults(2));
+    ASSERT_TRUE(faults(kAnyStale).empty()) << "after the undo:" << text(faults(kAnyStale));
+    nextRunInTheFolder();
+    ASSERT_TRUE(faults(0).empty()) << "after the next run:" << text(faults(0));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/date_tokens.h"
 #include "core/pipeline.h"
+#include "core/settings.h"
 #include "tools/renaming/rename_journal.h"
 #include "tools/renaming/rename_messages.h"
 
@@ -18,7 +19,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 // What every item of a run shares: the rules, the journal and its question, the count.
 class RenameRun {
  public:
-  RenameRun(core::Pipeline& pipe, core::ToolForm* form, const RenameRunOptions& options, const core::MessageTable& msg)
+  // journaled false: the user chose to go on without a journal (nothing is recorded or asked).
+  RenameRun(core::Pipeline& pipe, core::ToolForm* form, const RenameRunOptions& options, const core::MessageTable& msg,
+            bool journaled)
       : pipe_(pipe),
         form_(form),
         options_(options),
@@ -27,7 +30,10 @@ class RenameRun {
         endRule_(shortenTokens(options.endRule)),
         ctx_{.mode = options.mode, .runStamp = core::nowDateStamp()},
         journal_(options.mode == RenameMode::Files ? '1' : '0'),
-        listening_(pipe, journal_) {}
+        listening_(pipe, journal_),
+        asked_(!journaled) {
+    if (!journaled) journal_.writer().stop();
+  }
 
   RenameRunResult run() {
     const core::RunOptions runOptions{
@@ -191,9 +197,13 @@ RenameRunResult renameRun(core::Pipeline& pipe, core::ToolForm* form, const Rena
                                         : msg(msg::kAskFolders));
     if (pipe.host().respond(form, "", question, "W") != core::kAnswerYes) return {};
   }
+  // The journal is found again through the settings: where they would not keep its slot, no undo
+  // could find it. The user decides before the first rename, as when the journal cannot be written.
+  const bool journaled = core::settingsUsable();
+  if (!journaled && pipe.host().respond(form, "YN", msg(msg::kJournalFailed), "W") != core::kAnswerYes) return {};
   RenameRunOptions fixed = options;
   fixed.folder = folder;
-  return RenameRun(pipe, form, fixed, msg).run();
+  return RenameRun(pipe, form, fixed, msg, journaled).run();
 }
 
 }  // namespace tools::ren

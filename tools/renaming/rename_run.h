@@ -29,7 +29,10 @@
 // name blocked an earlier rename.
 // The journal (core/undo_journal.h) listens to the pipeline's renames; its slot is taken at the
 // first rename. When it cannot be written the user is asked (message 18): either way journaling
-// stops, and No ends the run. The summary counts successful renames only.
+// stops, and No ends the run. Settings that would not keep the slot (core::settingsUsable: a
+// read-only settings file, an unwritable folder) are asked about the same way before the first
+// rename, No renaming nothing: undo finds a journal only through its slot. The summary counts
+// successful renames only.
 #pragma once
 
 #include "core/message_table.h"

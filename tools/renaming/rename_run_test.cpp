@@ -2,14 +2,18 @@
 
 #include "tools/renaming/rename_journal.h"
 
+#include "core/settings.h"
 #include "core/slot_ring.h"
 #include "core/undo_journal.h"
 #include "platform/fs.h"
 #include "tools/renaming/rename_test_support.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace tools::ren::testing {
 namespace {
@@ -271,6 +275,82 @@ TEST_F(RenameTest, AJournalThatCannotBeWrittenIsAskedAbout) {
     EXPECT_EQ(r.journalSlot, 0);
   }
 }
+
+// The journal is found again only through its slot in the settings. Settings that cannot be read
+// (a damaged file, one of 3 GB, a link to nothing) are put aside and the run is undone as any
+// other; settings the user made read-only could not keep the slot, so the question of message 18
+// comes before the first rename, and No renames nothing.
+struct SettingsCase {
+  const char* label;
+  std::function<void(const std::string& path, const std::string& base)> make;
+  bool kept;  // the slot can be kept: the run is undoable
+};
+
+class RenameWithSettings : public RenameTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(RenameWithSettings, IsUndoneOrAskedAboutFirst) {
+  const std::string settings = platform::settingsFilePath(core::settingsWord());
+  std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+  const Names names{"a.txt", "b.txt", "c.txt"};
+  for (const core::RespondAnswer answer : {core::kAnswerNo, core::kAnswerYes}) {
+    SCOPED_TRACE(answer == core::kAnswerNo ? "No" : "Yes");
+    std::filesystem::remove_all(root_);
+    makeDir("");
+    for (const std::string& name : names) makeFile(name, "");
+    for (const char* leftover : {"", ".unreadable"}) {
+      ::chmod((settings + leftover).c_str(), 0600);
+      std::filesystem::remove(settings + leftover);
+    }
+    GetParam().make(settings, base_);
+    host_.questions.clear();
+    host_.answers = {answer};
+    const RenameRunResult r = run(sequenceRule("n", ".txt"));
+    if (GetParam().kept) {
+      EXPECT_TRUE(host_.questions.empty());
+      EXPECT_EQ(r.renamed, 3);
+      ASSERT_NE(r.journalSlot, 0);
+      host_.answers.clear();
+      EXPECT_EQ(undoRename(pipe_, form_, r.journalSlot, msg_).undone, 3);
+      EXPECT_EQ(namesIn(), names);
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(settings + ".unreadable")))
+          << "the old file is kept";
+      continue;
+    }
+    ASSERT_EQ(host_.questions.size(), 1u);
+    EXPECT_EQ(host_.questions[0].message, "{18}");
+    EXPECT_EQ(r.renamed, answer == core::kAnswerNo ? 0 : 3);
+    EXPECT_EQ(r.journalSlot, 0);
+    if (answer == core::kAnswerNo) {
+      EXPECT_EQ(namesIn(), names);
+    }
+  }
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RenameWithSettings,
+    ::testing::Values(
+        SettingsCase{"threeGigabytes",
+                     [](const std::string& p, const std::string&) {
+                       writeText(p, "[vardulek]\ncurundnum=3\n");
+                       ASSERT_EQ(::truncate(p.c_str(), off_t{3} << 30), 0);
+                     },
+                     true},
+        SettingsCase{"damagedHeader", [](const std::string& p, const std::string&) { writeText(p, "[vardulek\ncurundnum=3\n"); },
+                     true},
+        SettingsCase{"linkToNothing",
+                     [](const std::string& p, const std::string& base) {
+                       ASSERT_EQ(::symlink((base + "nowhere.ini").c_str(), p.c_str()), 0);
+                     },
+                     true},
+        SettingsCase{"readOnly",
+                     [](const std::string& p, const std::string&) {
+                       writeText(p, "[vardulek]\ncurundnum=3\n");
+                       ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+                     },
+                     false}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.label); });
 
 // Cancel ends the run wherever it comes; the journal then holds exactly the renames done, the
 // last one last, and its header counts them.
