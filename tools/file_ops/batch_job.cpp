@@ -136,12 +136,12 @@ class Compile {
     return true;
   }
 
-  // Writes the job so far once it is large; false when that failed (the run then ends).
+  // Writes the job so far once it is large; false when that failed: the line says why, and the
+  // run ends at its next step (it writes nothing more), as a failure and not as a Cancel.
   bool writeSome() {
     if (job_.text().size() < kWriteEvery) return true;
     if (out_.write(job_.takeText()) == 0) return true;
     pipe_.addResult(msg_(5) + o_.jobPath + msg_(6));
-    pipe_.host().setCancel(core::CancelState::Cancelled);
     stopped_ = true;
     return false;
   }

@@ -63,7 +63,9 @@ class JoinRun {
   // Join-all: the output of a folder (or of the run) before its first file and after its last.
   bool openAllFilesOutput(const std::string& folder);
   void closeAllFilesOutput();
-  [[nodiscard]] bool spanRefused() const { return spanRefused_; }
+  // Join-all with one output for the run: prepares it before the first folder; when that fails
+  // the line says so and every step ends the run, which then joins nothing.
+  void openSpanOutput(const std::string& folder);
 
  private:
   bool startTemp(Building& b, const std::string& folder);
@@ -269,6 +271,13 @@ bool JoinRun::openAllFilesOutput(const std::string& folder) {
   return true;
 }
 
+void JoinRun::openSpanOutput(const std::string& folder) {
+  if (openAllFilesOutput(folder)) return;
+  // Why the run stops is said here: it ends as a refusal, not as a Cancel nobody gave.
+  pipe_.addResult(msg_(5));
+  spanRefused_ = true;
+}
+
 void JoinRun::closeAllFilesOutput() {
   if (!all_) return;
   Building& b = *all_;
@@ -282,6 +291,7 @@ void JoinRun::closeAllFilesOutput() {
 }
 
 core::StepResult JoinRun::allFilesStep(core::RunItem& item) {
+  if (spanRefused_) return core::StepResult::Stop;
   if (!all_ || all_->failed) return core::StepResult::Skipped;
   Building& b = *all_;
   const std::string path = item.path();
@@ -358,9 +368,7 @@ JoinStart joinFiles(core::Pipeline& pipe, core::ToolForm* form, const JoinOption
   hooks.onStart = [&] {
     pipe.addToLog(pipe.resultsText(), heading);
     // One output for the whole run, in the main folder: prepared once, before the first folder.
-    if (options.mode == JoinMode::AllFiles && options.span && !run.openAllFilesOutput(folder)) {
-      pipe.host().setCancel(core::CancelState::Cancelled);
-    }
+    if (options.mode == JoinMode::AllFiles && options.span) run.openSpanOutput(folder);
   };
   hooks.onEnd = [&](const core::RunOutcome& out) {
     if (options.mode == JoinMode::AllFiles && options.span) run.closeAllFilesOutput();

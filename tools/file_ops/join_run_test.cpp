@@ -131,6 +131,26 @@ TEST_F(JoinRunTest, AllFilesJoinPerFolderOrIntoOneWithoutTheOutputItself) {
   EXPECT_EQ(reportedText(host_), "All:\r\n" + root_ + "all.txt\r\n\t");
 }
 
+// The one output for all folders may not be replaced: the run ends before it joins anything and
+// says why, as a refusal; nobody cancelled it.
+TEST_F(JoinRunTest, OneOutputThatMayNotBeReplacedEndsTheRunWithItsReason) {
+  makeFile("a.txt", "alpha");
+  makeFile("all.txt", "old output");
+  makeDir("sub");
+  makeFile("sub/c.txt", "gamma");
+  EXPECT_EQ(join({.mode = JoinMode::AllFiles, .allFilesName = "all.txt", .span = true, .deletePieces = true,
+                  .withSubfolders = true}),
+            JoinStart::Ran);
+  EXPECT_EQ(readAll(root_ + "all.txt"), "old output");
+  EXPECT_EQ(names(), (std::set<std::string>{"a.txt", "all.txt", "sub"}));
+  EXPECT_EQ(names("sub"), std::set<std::string>{"c.txt"});
+  const std::string report = lines();
+  EXPECT_NE(report.find("[19]" + root_ + "all.txt[20]\r\n[5]"), std::string::npos) << report;
+  EXPECT_EQ(report.find("{76}"), std::string::npos) << report;
+  EXPECT_NE(report.find("{77}"), std::string::npos) << report;
+  EXPECT_EQ(reportedText(host_), "[24]");
+}
+
 TEST_F(JoinRunTest, AllFilesWithoutAnOutputNameSaysSoAndWritesNothing) {
   makeFile("a.txt", "alpha");
   EXPECT_EQ(join({.mode = JoinMode::AllFiles, .allFilesName = ""}), JoinStart::Invalid);
