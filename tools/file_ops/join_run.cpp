@@ -1,5 +1,6 @@
 #include "tools/file_ops/join_run.h"
 
+#include "core/file_errors.h"
 #include "core/file_paths.h"
 #include "core/message_table.h"
 #include "core/state.h"
@@ -68,6 +69,9 @@ class JoinRun {
   void openSpanOutput(const std::string& folder);
 
  private:
+  // A folder's ".hidden" is its list of hidden entries: never an output, nor replaced as one. True
+  // (with the line) when output is that name.
+  bool refusedOutput(const std::string& output);
   bool startTemp(Building& b, const std::string& folder);
   // Puts an output that cannot take its name under a free name of the folder ("TempFile" ...),
   // where it stays: a temporary file's name would be taken away by the next run. Its path.
@@ -88,6 +92,13 @@ class JoinRun {
   std::optional<Building> all_;  // join-all's output in progress
   bool spanRefused_ = false;
 };
+
+bool JoinRun::refusedOutput(const std::string& output) {
+  const int refused = platform::refuseAsNewName(output);
+  if (refused == 0) return false;
+  pipe_.addResult(msg_(26) + output + core::systemReason(refused, output));
+  return true;
+}
 
 bool JoinRun::startTemp(Building& b, const std::string&) {
   if (b.temp.create(b.output) != 0) {
@@ -189,6 +200,7 @@ core::StepResult JoinRun::splitPiecesStep(core::RunItem& item) {
   const std::string& folder = item.folder();
   Building b;
   b.output = folder + first->output;
+  if (refusedOutput(b.output)) return core::StepResult::Failed;
   if (taken(b.output) && !options_.overwrite) {
     pipe_.addResult(b.output + msg_(2));
     return core::StepResult::Skipped;
@@ -229,6 +241,7 @@ core::StepResult JoinRun::numberedStep(core::RunItem& item) {
   const std::string& folder = item.folder();
   Building b;
   b.output = folder + base;
+  if (refusedOutput(b.output)) return core::StepResult::Failed;
   if (taken(b.output) && !options_.overwrite) {
     if (reportedOutputs_.insert(b.output).second) pipe_.addResult(b.output + msg_(2));
     return core::StepResult::Skipped;
@@ -259,6 +272,10 @@ bool JoinRun::openAllFilesOutput(const std::string& folder) {
   all_.reset();
   Building& b = all_.emplace();
   b.output = folder + options_.allFilesName;
+  if (refusedOutput(b.output)) {
+    all_.reset();
+    return false;
+  }
   if (taken(b.output) && !options_.overwrite) {
     pipe_.addResult(msg_(19) + b.output + msg_(20));
     all_.reset();

@@ -151,6 +151,41 @@ TEST_F(JoinRunTest, OneOutputThatMayNotBeReplacedEndsTheRunWithItsReason) {
   EXPECT_EQ(reportedText(host_), "[24]");
 }
 
+// A folder's ".hidden" is its list of hidden entries: no mode joins into it, nor replaces it with
+// overwrite chosen, and the line says why.
+TEST_F(JoinRunTest, NothingIsJoinedIntoTheFoldersListOfHiddenEntries) {
+  host_.listHidden = true;
+  struct Case {
+    const char* label;
+    JoinOptions options;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"split pieces", {.mode = JoinMode::SplitPieces}, {".hidden 2QWsplit.1", ".hidden 2QWsplit.2"}},
+      {"numbered", {.mode = JoinMode::Numbered}, {".hidden.001", ".hidden.002"}},
+      {"all files", {.mode = JoinMode::AllFiles, .allFilesName = ".hidden"}, {"a.txt", "b.txt"}},
+      {"all files, one output", {.mode = JoinMode::AllFiles, .allFilesName = ".hidden", .span = true}, {"a.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(root_);
+    makeDir("");
+    makeFile(".hidden", "a.txt\n");
+    std::set<std::string> before = {".hidden"};
+    for (const std::string& piece : c.pieces) {
+      makeFile(piece, "xx");
+      before.insert(piece);
+    }
+    JoinOptions options = c.options;
+    options.overwrite = true;
+    options.withHidden = true;
+    join(options);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(readAll(root_ + ".hidden"), "a.txt\n");
+    EXPECT_NE(lines().find("[26]" + root_ + ".hidden ({172})"), std::string::npos) << lines();
+  }
+}
+
 TEST_F(JoinRunTest, AllFilesWithoutAnOutputNameSaysSoAndWritesNothing) {
   makeFile("a.txt", "alpha");
   EXPECT_EQ(join({.mode = JoinMode::AllFiles, .allFilesName = ""}), JoinStart::Invalid);
