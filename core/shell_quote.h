@@ -101,12 +101,18 @@ class ShellScriptBuilder {
   [[nodiscard]] ShellContext context() const;
   // True when the script so far ends outside every quote, substitution and here-document.
   [[nodiscard]] bool atTopLevel() const;
+  // True when both scripts end in the same place: whatever is appended next is written alike.
+  [[nodiscard]] bool sameStateAs(const ShellScriptBuilder& other) const;
 
   // A point to come back to, e.g. before a file's text, so that a refused value drops the whole
   // text of its file: auto at = job.checkpoint(); ...; if (refused) job.rollback(at);
   struct Checkpoint;
   [[nodiscard]] Checkpoint checkpoint() const;
   void rollback(const Checkpoint& at);
+  // The same with one point the builder keeps itself, for a caller that sets one very often (one
+  // per file of a job): mark() sets it anew in the memory of the last, backToMark() goes back to it.
+  void mark();
+  void backToMark();
 
   [[nodiscard]] const std::string& text() const { return text_; }
   // Hands over the text so far (for writing it out in pieces); the quoting state stays.
@@ -121,6 +127,7 @@ class ShellScriptBuilder {
     std::string delimiter;
     bool literal = false;
     bool stripTabs = false;
+    friend bool operator==(const HereDoc&, const HereDoc&) = default;
   };
   struct Frame {
     FrameKind kind = FrameKind::Code;
@@ -131,6 +138,7 @@ class ShellScriptBuilder {
     std::string plainWord;    // Code/CommandSub: the word so far while it is plain letters
     std::vector<HereDoc> hereDocs;  // Code/CommandSub: bodies that start at the next line break
     HereDoc body;             // HereBody
+    friend bool operator==(const Frame&, const Frame&) = default;
   };
   // Everything the builder knows of where the text ends; copied to try a value before it is kept.
   struct State {
@@ -144,6 +152,8 @@ class ShellScriptBuilder {
     bool delimEscape = false;
 
     void feed(char c);
+    // What feeding text, a value written for ctx, does (see the definition).
+    void valueWritten(std::string_view text, ShellContext ctx);
     [[nodiscard]] ShellContext context() const;
     [[nodiscard]] bool beginsWord() const;
     [[nodiscard]] const Frame* hereBody() const;
@@ -158,7 +168,13 @@ class ShellScriptBuilder {
     void content();
     void startHereBody();
     [[nodiscard]] bool has(FrameKind kind) const;
+    friend bool operator==(const State&, const State&) = default;
   };
+
+  QuoteError appendValueAfterPending(std::string_view value);
+  // Whether the here-document body's line so far, with written after it, could still become the
+  // body's closing delimiter.
+  [[nodiscard]] static bool couldEndHereDocument(const Frame& here, std::string_view line, std::string_view written);
 
   std::string text_;
   State state_;
@@ -168,6 +184,9 @@ class ShellScriptBuilder {
     std::size_t size = 0;  // of the text, counted from the last takeText
     State state;
   };
+
+ private:
+  Checkpoint mark_;
 };
 
 }  // namespace core

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,44 @@ TEST(ShellScriptBuilderTest, AValueThatCouldCloseItsHereDocumentIsRefused) {
     ShellScriptBuilder job;
     job.appendCode(c.code);
     EXPECT_EQ(job.appendValue(c.value), c.expected) << c.code << c.value;
+  }
+}
+
+// A value is written straight into the script and the state moved on in one step: exactly as if
+// its quoted text had been read as code, character by character, wherever a value can stand and
+// whatever code and values follow.
+TEST(ShellScriptBuilderTest, AWrittenValueLeavesTheScriptAsReadingItWould) {
+  std::vector<std::string> starts;
+  for (const Place& p : kPlaces) starts.emplace_back(p.before);
+  for (const char* code : {"", "echo a#", "cat <", "echo \"$(echo ", "x=$( (echo a) ; echo ", "cat <<EOF\n$(echo ",
+                           "cat <<-EOF\n\t", "echo \"a'b ", "echo hi # ", "cat <<A - <<'B'\nx\nA\n", "cas",
+                           "x=$(cas", "echo \"$(echo \"", "v=pre"})
+    starts.emplace_back(code);
+  const std::string alphabet = "ab -'\"\\$`#(){}<>;|&*?~!=EOF\xC3\xA9\xFF";
+  const std::vector<std::string> between = {"", " ", "x", "\"", "'", "\n", ")", "EOF\n", "\t", "$(", "<"};
+  std::mt19937 rng(20240307);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int round = 0; round < 4000; ++round) {
+    ShellScriptBuilder written, read;
+    const std::string& start = starts[pick(starts.size())];
+    written.appendCode(start);
+    read.appendCode(start);
+    for (int step = 0; step < 4; ++step) {
+      std::string value = pick(3) == 0 ? kHostile[pick(kHostile.size())] : std::string();
+      const std::size_t extra = value.empty() ? 1 + pick(6) : pick(3);
+      for (std::size_t n = 0; n < extra; ++n) value += alphabet[pick(alphabet.size())];
+      const std::size_t before = written.text().size();
+      if (written.appendValue(value) == QuoteError::None) {
+        read.appendCode(std::string_view(written.text()).substr(before));
+        ASSERT_EQ(written.text(), read.text());
+        ASSERT_TRUE(written.sameStateAs(read)) << written.text();
+      } else {
+        ASSERT_EQ(written.text().size(), before) << "a refused value writes nothing";
+      }
+      const std::string& code = between[pick(between.size())];
+      written.appendCode(code);
+      read.appendCode(code);
+    }
   }
 }
 

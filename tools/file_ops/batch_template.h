@@ -71,6 +71,9 @@ struct TagValues {
 [[nodiscard]] TagValues folderValues(std::string_view folder, bool forFileTemplate);
 // The values of the file name in folder (a file template's).
 [[nodiscard]] TagValues fileValues(std::string_view folder, std::string_view name);
+// Puts the values of the file name into v, whose folder values stay: folderValues(folder, true)
+// then setFileName(v, name) for each file of that folder gives fileValues(folder, name).
+void setFileName(TagValues& v, std::string_view name);
 
 // The stamp ("dd/mm/yyyy hh:mm:ss", "" when unknown) of a date token's source.
 using StampOf = std::function<std::string(core::DateSource)>;
@@ -89,7 +92,8 @@ struct SecondShellLine {
 
 // Appends parsed to job: code as typed, tags as values quoted for where they land, date tokens
 // formatted (digits and month names in the user's own format, so appended as code). On the first
-// value the job refuses, the job is put back as it was before this call and that refusal returned.
+// value the job refuses, the job is put back as it was before this call and that refusal returned
+// (through the job's own mark, which this call sets).
 core::QuoteError appendTemplate(core::ShellScriptBuilder& job, const ParsedTemplate& parsed,
                                 const TagValues& values, const StampOf& stampOf);
 
