@@ -143,6 +143,77 @@ QuoteError ShellScriptBuilder::appendValue(std::string_view value) {
   return QuoteError::None;
 }
 
+QuoteError ShellScriptBuilder::appendTemplate(ShellTemplate& t, std::span<const std::string_view> values) {
+  if (values.size() != t.values_) return QuoteError::UnsupportedContext;  // a caller's mistake: nothing written
+  bool again = t.known_ && state_ == t.from_;
+  for (std::size_t i = 0; again && i < values.size(); ++i) again = values[i].empty() == t.empty_[i];
+  if (again) {
+    const std::size_t start = text_.size();
+    std::size_t v = 0;
+    for (const ShellTemplate::Piece& p : t.pieces_) {
+      if (!p.value) {
+        text_ += p.code;
+        continue;
+      }
+      const std::string_view value = values[v];
+      const ShellTemplate::Landing at = t.landings_[v++];
+      if (holdsControlCharacter(value)) {
+        text_.resize(start);
+        return QuoteError::ControlCharacter;
+      }
+      if (!value.empty())
+        appendQuoted(text_, value, at.context, isArgumentContext(at.context) && at.beginsWord && value.front() == '-');
+    }
+    if (!t.cycle_) state_ = t.to_;
+    return QuoteError::None;
+  }
+  // Piece by piece, noting where each value lands; it serves again only where no value met a
+  // here-document's body (whose line a value's bytes may close) or a pending construct.
+  mark();
+  bool reusable = true;
+  std::vector<ShellTemplate::Landing> landings(values.size());
+  std::size_t v = 0;
+  for (const ShellTemplate::Piece& p : t.pieces_) {
+    if (!p.value) {
+      appendCode(p.code);
+      continue;
+    }
+    const std::string_view value = values[v];
+    if (!value.empty()) {
+      reusable = reusable && state_.pending == Pending::None && !state_.lost && state_.hereBody() == nullptr;
+      landings[v] = {.context = state_.context(), .beginsWord = state_.beginsWord()};
+    }
+    if (const QuoteError e = appendValue(value); e != QuoteError::None) {
+      backToMark();
+      return e;
+    }
+    ++v;
+  }
+  t.known_ = reusable;
+  if (reusable) {
+    t.empty_.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) t.empty_[i] = values[i].empty();
+    t.landings_ = std::move(landings);
+    t.from_ = mark_.state;
+    t.to_ = state_;
+    t.cycle_ = t.from_ == t.to_;
+  }
+  return QuoteError::None;
+}
+
+void ShellTemplate::addCode(std::string_view code) {
+  if (code.empty()) return;
+  if (pieces_.empty() || pieces_.back().value) pieces_.push_back({});
+  pieces_.back().code += code;
+  known_ = false;
+}
+
+void ShellTemplate::addValue() {
+  pieces_.push_back({.value = true});
+  ++values_;
+  known_ = false;
+}
+
 bool ShellScriptBuilder::couldEndHereDocument(const Frame& here, std::string_view line, std::string_view written) {
   // A line that could still become the closing delimiter must not depend on a name.
   const std::string whole = std::string(line) + std::string(written);
@@ -211,7 +282,8 @@ std::string ShellScriptBuilder::takeText() {
 // --- the lexer ---------------------------------------------------------------------------------
 
 // What reading text, a value written for ctx (not Unsupported, after no pending construct),
-// character by character would do, in one step. Every character goes into the line. Inside the
+// character by character would do, in one step. Inside a here-document's body every character
+// goes into the line. Inside the
 // value's own quotes (Bare: '...', each ' as '\'') or the script's (SingleQuoted, DoubleQuoted),
 // each character, or escaped character, makes the word beneath have content; a quote that a '\''
 // closes and opens again leaves a quote frame like the one it replaces (only startsWord differs,
@@ -219,7 +291,7 @@ std::string ShellScriptBuilder::takeText() {
 // the script's quotes). In a comment or a here-document's body, a character without a line break
 // after a backslash changes nothing else. The text never holds a line break.
 void ShellScriptBuilder::State::valueWritten(std::string_view text, ShellContext ctx) {
-  if (line.size() < kLineKept) line.append(text.substr(0, kLineKept - line.size()));
+  if (line.size() < kLineKept && hereBody() != nullptr) line.append(text.substr(0, kLineKept - line.size()));
   switch (ctx) {
     case ShellContext::Bare: {
       Frame& f = frames.back();
@@ -339,7 +411,7 @@ void ShellScriptBuilder::State::startHereBody() {
 
 void ShellScriptBuilder::State::feed(char c) {
   if (lost) return;
-  if (c != '\n' && line.size() < kLineKept) line += c;
+  if (c != '\n' && line.size() < kLineKept && hereBody() != nullptr) line += c;
   if (pending == Pending::HereDelim) {
     if (feedHereDelim(c)) return;
   } else if (pending != Pending::None && resolvePending(c)) {

@@ -268,6 +268,62 @@ TEST(ShellScriptBuilderTest, AWrittenValueLeavesTheScriptAsReadingItWould) {
   }
 }
 
+// A template appended over and over writes and refuses what its pieces appended one by one would,
+// also where it is written again without reading its code (from where it began before, with the
+// same values empty), after refusals and after code between the appends.
+TEST(ShellScriptBuilderTest, ATemplateAppendedAgainWritesWhatItsPiecesWould) {
+  const std::vector<std::string> snippets = {
+      "cat <<EOF\n", "cat <<'EOF'\n", "cat <<-EOF\n\t", "EOF\n", "$(", ")", "\"", "'", "`", "${", "}", "# ", "\n",
+      "<", "<<", "x=", " ", "E", "case ", "cp -- ", " \"", "\"\n", " copy.", "echo ", "\\", "$"};
+  const std::string alphabet = "ab -'\"\\$`#(){}<>;|&*?~!=EOF\xC3\xA9";
+  std::mt19937 rng(4711);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int round = 0; round < 3000; ++round) {
+    core::ShellTemplate t;
+    std::vector<std::string> codes;  // "" stands for a value's slot
+    for (std::size_t n = 1 + pick(5); n > 0; --n) {
+      if (pick(2) == 0) {
+        codes.emplace_back();
+        t.addValue();
+      } else {
+        codes.push_back(snippets[pick(snippets.size())]);
+        t.addCode(codes.back());
+      }
+    }
+    ShellScriptBuilder byPiece, byTemplate;
+    for (int append = 0; append < 10; ++append) {
+      std::vector<std::string> values;
+      for (const std::string& code : codes) {
+        if (!code.empty()) continue;
+        std::string v = pick(5) == 0 ? std::string() : "n";
+        for (std::size_t k = pick(4); k > 0; --k) v += alphabet[pick(alphabet.size())];
+        if (pick(40) == 0) v += '\n';
+        values.push_back(v);
+      }
+      const auto at = byPiece.checkpoint();
+      QuoteError expected = QuoteError::None;
+      std::size_t v = 0;
+      for (const std::string& code : codes) {
+        if (!code.empty()) {
+          byPiece.appendCode(code);
+        } else if ((expected = byPiece.appendValue(values[v++])) != QuoteError::None) {
+          byPiece.rollback(at);
+          break;
+        }
+      }
+      const std::vector<std::string_view> views(values.begin(), values.end());
+      ASSERT_EQ(byTemplate.appendTemplate(t, views), expected) << byPiece.text();
+      ASSERT_EQ(byTemplate.text(), byPiece.text());
+      ASSERT_TRUE(byTemplate.sameStateAs(byPiece)) << byPiece.text();
+      if (pick(6) == 0) {
+        const std::string& code = snippets[pick(snippets.size())];
+        byPiece.appendCode(code);
+        byTemplate.appendCode(code);
+      }
+    }
+  }
+}
+
 TEST(ShellScriptBuilderTest, TextCanBeTakenInPiecesAndRolledBack) {
   ShellScriptBuilder job;
   job.appendCode("cat <<EOF\n");

@@ -48,10 +48,10 @@ class Compile {
   Compile(core::Pipeline& pipe, const BatchJobOptions& o, const core::MessageTable& msg)
       : pipe_(pipe), o_(o), msg_(msg), stampOf_([this](core::DateSource source) { return stampOf(source); }) {
     const BatchTemplates& t = o.code.templates;
-    foldText_ = parseTemplate(completed(withoutCarriageReturns(t.fold)), TemplateKind::Folder);
+    foldText_ = RepeatedTemplate(parseTemplate(completed(withoutCarriageReturns(t.fold)), TemplateKind::Folder));
     if (o.code.filter != BatchFilter::Folders) {
       const std::string file = core::shortenDateTokens(withoutCarriageReturns(t.file), core::DateTokenStyle::Semicolon);
-      fileText_ = parseTemplate(completed(file), TemplateKind::File);
+      fileText_ = RepeatedTemplate(parseTemplate(completed(file), TemplateKind::File));
     }
     job_.appendCode(completed(withoutCarriageReturns(t.head)));
   }
@@ -74,7 +74,7 @@ class Compile {
   bool folder(const std::string& path) {
     skipFolder_ = false;
     if (stopped_ || foldText_.empty()) return !stopped_;
-    const core::QuoteError e = appendTemplate(job_, foldText_, folderValues(path, false), noDates);
+    const core::QuoteError e = foldText_.append(job_, folderValues(path, false), noDates);
     if (e != core::QuoteError::None) {
       pipe_.addResult(msg_(36) + path);
       skipFolder_ = true;
@@ -94,7 +94,7 @@ class Compile {
     setFileName(values_, item.name());
     file_ = &item.path();
     timesRead_.reset();
-    const core::QuoteError e = appendTemplate(job_, fileText_, values_, stampOf_);
+    const core::QuoteError e = fileText_.append(job_, values_, stampOf_);
     if (e != core::QuoteError::None) {
       pipe_.addResult(msg_(messageOfRefusal(e)) + item.path());
       return core::StepResult::Skipped;
@@ -175,7 +175,7 @@ class Compile {
   core::Pipeline& pipe_;
   const BatchJobOptions& o_;
   const core::MessageTable& msg_;
-  ParsedTemplate foldText_, fileText_;
+  RepeatedTemplate foldText_, fileText_;
   const StampOf stampOf_;
   TagValues values_;              // of the file in hand
   std::string valuesFolder_;      // the folder values_ holds the values of

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tools::file_ops {
@@ -226,6 +227,26 @@ core::QuoteError appendTemplate(core::ShellScriptBuilder& job, const ParsedTempl
     }
   }
   return core::QuoteError::None;
+}
+
+RepeatedTemplate::RepeatedTemplate(ParsedTemplate parsed) : parsed_(std::move(parsed)), dates_(usesDates(parsed_)) {
+  if (dates_) return;
+  for (const TemplatePiece& p : parsed_) {
+    if (p.kind == TemplatePiece::Kind::Tag) {
+      shell_.addValue();
+      tags_.push_back(p.tag);
+    } else {
+      shell_.addCode(p.text);
+    }
+  }
+}
+
+core::QuoteError RepeatedTemplate::append(core::ShellScriptBuilder& job, const TagValues& values,
+                                          const StampOf& stampOf) {
+  if (dates_) return appendTemplate(job, parsed_, values, stampOf);
+  slots_.clear();
+  for (const BatchTag tag : tags_) slots_.push_back(valueOf(values, tag));
+  return job.appendTemplate(shell_, slots_);
 }
 
 }  // namespace tools::file_ops

@@ -97,4 +97,25 @@ struct SecondShellLine {
 core::QuoteError appendTemplate(core::ShellScriptBuilder& job, const ParsedTemplate& parsed,
                                 const TagValues& values, const StampOf& stampOf);
 
+// A template appended for one folder or file after another, as appendTemplate appends it, to the
+// same text. One without date tokens goes through a core::ShellTemplate: appended again from the
+// place in the script where it began before, its code is not read again.
+//
+//   RepeatedTemplate file(parseTemplate(text, TemplateKind::File));
+//   for (each file) if (file.append(job, values, stampOf) != core::QuoteError::None) skip it;
+class RepeatedTemplate {
+ public:
+  explicit RepeatedTemplate(ParsedTemplate parsed = {});
+  [[nodiscard]] bool empty() const { return parsed_.empty(); }
+  // As appendTemplate with the parsed template.
+  core::QuoteError append(core::ShellScriptBuilder& job, const TagValues& values, const StampOf& stampOf);
+
+ private:
+  ParsedTemplate parsed_;
+  bool dates_ = false;
+  core::ShellTemplate shell_;       // without dates: the code and one slot for each tag
+  std::vector<BatchTag> tags_;      // the tags of the slots, in order
+  std::vector<std::string_view> slots_;  // the values of one append
+};
+
 }  // namespace tools::file_ops
