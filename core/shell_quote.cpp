@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace core {
 
@@ -13,6 +15,23 @@ constexpr std::size_t kLineKept = 4096;
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isOperator(char c) { return c == ';' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' || c == ')'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Eight bytes at a time (names are mostly plain: whole words of them are passed over at once).
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+std::uint64_t wordAt(std::string_view v, std::size_t at) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, v.data() + at, sizeof w);
+  return w;
+}
+// Non-zero when a byte of w is zero (exact: no byte is reported that is not there).
+constexpr std::uint64_t zeroByteIn(std::uint64_t w) { return (w - kOnes) & ~w & kHighs; }
+// Non-zero when a byte of w equals b.
+constexpr std::uint64_t byteIn(std::uint64_t w, unsigned char b) { return zeroByteIn(w ^ (kOnes * b)); }
+// Non-zero when a byte of w is below 0x20 or is 0x7F (a byte from 0x80 up has its top bit, which
+// ~w clears).
+constexpr bool controlInWord(std::uint64_t w) { return (((w - kOnes * 0x20) & ~w & kHighs) | byteIn(w, 0x7F)) != 0; }
 
 // Appends v with each ' written '\'' (closing the quote, an escaped quote, opening it again).
 void appendReplacingQuote(std::string& out, std::string_view v) {
@@ -27,21 +46,33 @@ void appendReplacingQuote(std::string& out, std::string_view v) {
 // The bytes a backslash escapes: inside "..." and in the body of a here-document that expands.
 struct ByteSet {
   std::array<bool, 256> in{};
-  constexpr explicit ByteSet(std::string_view bytes) {
-    for (const char c : bytes) in[static_cast<unsigned char>(c)] = true;
+  bool doubleQuote = false;  // '"' is one of them ('$', '`' and '\' always are)
+  constexpr explicit ByteSet(bool withDoubleQuote) : doubleQuote(withDoubleQuote) {
+    for (const char c : std::string_view("$`\\")) in[static_cast<unsigned char>(c)] = true;
+    in['"'] = withDoubleQuote;
+  }
+  [[nodiscard]] constexpr bool inWord(std::uint64_t w) const {
+    return (byteIn(w, '$') | byteIn(w, '`') | byteIn(w, '\\') | (doubleQuote ? byteIn(w, '"') : 0)) != 0;
   }
 };
-constexpr ByteSet kDoubleQuoteSpecial("$`\"\\");
-constexpr ByteSet kHereDocumentSpecial("$`\\");
+constexpr ByteSet kDoubleQuoteSpecial(true);
+constexpr ByteSet kHereDocumentSpecial(false);
 
 // Appends v with a backslash before each of its bytes in special.
 void appendEscaping(std::string& out, std::string_view v, const ByteSet& special) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (!special.in[static_cast<unsigned char>(v[i])]) continue;
-    out.append(v.substr(from, i - from));
-    out += '\\';
-    from = i;  // the byte itself goes with the next stretch
+  std::size_t from = 0, i = 0;
+  while (i < v.size()) {
+    if (i + 8 <= v.size() && !special.inWord(wordAt(v, i))) {
+      i += 8;
+      continue;
+    }
+    const std::size_t end = std::min(i + 8, v.size());
+    for (; i < end; ++i) {
+      if (!special.in[static_cast<unsigned char>(v[i])]) continue;
+      out.append(v.substr(from, i - from));
+      out += '\\';
+      from = i;  // the byte itself goes with the next stretch
+    }
   }
   out.append(v.substr(from));
 }
@@ -88,13 +119,15 @@ std::string_view withoutLeadingTabs(std::string_view s) {
 }  // namespace
 
 bool holdsControlCharacter(std::string_view value) {
-  // Every byte looked at, without a branch each: names are short, and the loop runs wide.
-  bool found = false;
-  for (const char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
-    found |= (c < 0x20) | (c == 0x7F);
+  std::size_t i = 0;
+  for (; i + 8 <= value.size(); i += 8) {
+    if (controlInWord(wordAt(value, i))) return true;
   }
-  return found;
+  for (; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
 }
 
 Quoted quoteForShell(std::string_view value, const QuoteOptions& options) {

@@ -149,6 +149,26 @@ TEST(ShellQuote, ControlCharactersAreRefusedEverywhere) {
   }
 }
 
+// Names are looked at several bytes at a time: every byte value is told apart at every place.
+TEST(ShellQuote, EveryByteIsToldApartWhereverItStands) {
+  for (int b = 1; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool control = b < 0x20 || b == 0x7F;
+    const bool escaped = c == '$' || c == '`' || c == '\\';
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string name(19, 'a');
+      name[at] = c;
+      ASSERT_EQ(core::holdsControlCharacter(name), control) << b << " at " << at;
+      if (control) continue;
+      std::string inDouble = name, inHere = name;
+      inDouble.insert(at, escaped || c == '"' ? "\\" : "");
+      inHere.insert(at, escaped ? "\\" : "");
+      ASSERT_EQ(core::quoteForShell(name, {.context = ShellContext::DoubleQuoted}).text, inDouble) << b << " at " << at;
+      ASSERT_EQ(core::quoteForShell(name, {.context = ShellContext::HereDocument}).text, inHere) << b << " at " << at;
+    }
+  }
+}
+
 struct ContextCase {
   const char* name;
   const char* code;
