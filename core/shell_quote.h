@@ -129,6 +129,9 @@ class ShellScriptBuilder {
   [[nodiscard]] const std::string& text() const { return text_; }
   // Hands over the text so far (for writing it out in pieces); the quoting state stays.
   [[nodiscard]] std::string takeText();
+  // Forgets the text so far once it is written out, keeping its memory for the text to come; the
+  // quoting state stays.
+  void clearText() { text_.clear(); }
 
  private:
   enum class FrameKind : std::uint8_t { Code, CommandSub, DoubleQuote, SingleQuote, Comment, Backtick,

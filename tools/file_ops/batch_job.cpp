@@ -149,7 +149,10 @@ class Compile {
   // run ends at its next step (it writes nothing more), as a failure and not as a Cancel.
   bool writeSome() {
     if (job_.text().size() < kWriteEvery) return true;
-    if (out_.write(job_.takeText()) == 0) return true;
+    if (out_.write(job_.text()) == 0) {
+      job_.clearText();  // its memory serves the next piece
+      return true;
+    }
     pipe_.addResult(msg_(5) + o_.jobPath + msg_(6));
     stopped_ = true;
     return false;
