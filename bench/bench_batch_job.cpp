@@ -1,15 +1,16 @@
 // Speed of the batch job compile against GNU find writing the same lines with -printf, on 100,000
 // files in 100 folders, in one run of this program. Ours walks as the builder does (the pipeline
-// over a scripted host that lists the real folders, the deepest folders first), quotes every name
-// for where it lands and writes the job under a temporary name; find only prints the paths as they
-// are (no quoting), so it is the floor of what such a job can cost; with date tokens find reads
-// each file's times too. The goal is a ratio (ours / find) of at most 2 with dates. Usage: bench_batch_job [folder] (default: a temporary folder, removed at the
-// end). Output: one "name: value unit" per line.
+// over the main window's own job walk, the deepest folders first), quotes every name for where it
+// lands and writes the job under a temporary name; find only prints the paths as they are (no
+// quoting), so it is the floor of what such a job can cost; with date tokens find reads each
+// file's times too. The goal is a ratio (ours / find) of at most 1.5, with dates and without.
+// Usage: bench_batch_job [folder] (default: a temporary folder, removed at the end). Output: one
+// "name: value unit" per line.
+#include "bench/bench_small_tree.h"
 #include "bench/bench_support.h"
 #include "bench/bench_workspace.h"
 #include "core/message_table.h"
 #include "core/pipeline.h"
-#include "core/scripted_run_host.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "tools/file_ops/batch_job.h"
@@ -38,8 +39,7 @@ core::MessageTable messages() {
 }
 
 long long compileOurs(const fs::path& tree, const fs::path& job, bool withDates) {
-  core::ScriptedRunHost host;
-  host.realListing = true;
+  bench::WalkHost host;
   host.mainFolder = tree.string() + "/";
   core::Pipeline pipe(host);
   const std::string file = withDates ? "cp -- <myFold><myDosFile> \"<myFold><myFile> <DM;yyyymodd>.<myExt>\"\n"

@@ -2,6 +2,7 @@
 
 #include "core/file_paths.h"
 #include "core/state.h"
+#include "platform/hidden_list.h"
 
 #include <cerrno>
 #include <cstring>
@@ -67,6 +68,22 @@ std::string errorReason(int errorNumber) {
     case kErrDifferentDrive: return systemReason(EXDEV);
     default: return {};
   }
+}
+
+bool namesHiddenList(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return platform::isHiddenFileName(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string systemReason(int err, std::string_view newPath) {
+  if (err == EEXIST && namesHiddenList(newPath)) {
+    if (const std::string& text = msgMain(kMsgHiddenListName); !text.empty()) return " (" + text + ")";
+  }
+  return systemReason(err);
+}
+
+std::string errorReason(int errorNumber, std::string_view newPath) {
+  return errorNumber == kErrFileExists ? systemReason(EEXIST, newPath) : errorReason(errorNumber);
 }
 
 int errorNumberForPath(int err, std::string_view path) {

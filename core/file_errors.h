@@ -20,6 +20,18 @@ namespace core {
 // The same for one of the run-time error numbers below (what the core's file routines return).
 [[nodiscard]] std::string errorReason(int errorNumber);
 
+// The reason a step that was to give an entry the name newPath gives for err (an errno value) or
+// errorNumber (a run-time error number): as above, except for a newPath named ".hidden" refused as
+// a name that is taken (platform::refuseAsNewName), whether or not that file exists: that is the
+// name of the folder's list of hidden entries, which nothing else may take (message 172).
+[[nodiscard]] std::string systemReason(int err, std::string_view newPath);
+[[nodiscard]] std::string errorReason(int errorNumber, std::string_view newPath);
+// True when path's last component is ".hidden", the name of a folder's list of hidden entries.
+[[nodiscard]] bool namesHiddenList(std::string_view path);
+
+// Common message: the reason why nothing may take the name ".hidden".
+inline constexpr int kMsgHiddenListName = 172;
+
 // Common messages of lines about folders a run cannot work in, each followed by the folder.
 inline constexpr int kMsgFolderChanged = 140;    // no longer the folder the walk found
 inline constexpr int kMsgFolderNotOpened = 141;  // cannot be opened; the reason follows

@@ -241,7 +241,7 @@ int Pipeline::renameLogged(const std::string& oldPath, const std::string& newPat
   if (oldPath == newPath) return 58;
   label = withBlank(std::move(label)) + msgMain(kind == ItemKind::File ? 81 : 82);
   const int result = rename(oldPath, newPath);
-  if (result != 0) addResult(msgMain(83) + label + ": " + oldPath + msgMain(84) + newPath + errorReason(result));
+  if (result != 0) addResult(msgMain(83) + label + ": " + oldPath + msgMain(84) + newPath + errorReason(result, newPath));
   return result;
 }
 

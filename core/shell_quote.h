@@ -37,10 +37,13 @@
 //     if (job.text().size() > 20000) writer.append(job.takeText());
 //   }
 //   job.appendCode(tailText);
+// The same text comes faster through a ShellTemplate (below), which writes a template appended
+// again from where it began before without reading its code again.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +89,8 @@ struct Quoted {
 // "''" for the empty value; nullopt when refused.
 [[nodiscard]] std::optional<std::string> shellArgument(std::string_view value);
 
+class ShellTemplate;
+
 // Builds a script from code text (the user's or ours, taken as written) and values (file names,
 // always quoted for where they land). It follows POSIX sh quoting across calls: single and double
 // quotes, backslashes, comments, here-documents (<< and <<-, quoted or not), $(...), `...`, ${...}
@@ -97,20 +102,36 @@ class ShellScriptBuilder {
   void appendCode(std::string_view code);
   // Appends value quoted for the current context; on refusal nothing is appended.
   QuoteError appendValue(std::string_view value);
+  // Appends t with values (one for each of its slots, in order) exactly as appendCode and
+  // appendValue would, piece by piece; on the first value refused the script is put back as it
+  // was before the call (through the builder's mark) and that refusal returned. The same template
+  // appended again from the place where it began before, with the same values empty, is written
+  // without reading its code again (see ShellTemplate). Values of another count than the slots:
+  // UnsupportedContext, nothing written.
+  QuoteError appendTemplate(ShellTemplate& t, std::span<const std::string_view> values);
 
   [[nodiscard]] ShellContext context() const;
   // True when the script so far ends outside every quote, substitution and here-document.
   [[nodiscard]] bool atTopLevel() const;
+  // True when both scripts end in the same place: whatever is appended next is written alike.
+  [[nodiscard]] bool sameStateAs(const ShellScriptBuilder& other) const;
 
   // A point to come back to, e.g. before a file's text, so that a refused value drops the whole
   // text of its file: auto at = job.checkpoint(); ...; if (refused) job.rollback(at);
   struct Checkpoint;
   [[nodiscard]] Checkpoint checkpoint() const;
   void rollback(const Checkpoint& at);
+  // The same with one point the builder keeps itself, for a caller that sets one very often (one
+  // per file of a job): mark() sets it anew in the memory of the last, backToMark() goes back to it.
+  void mark();
+  void backToMark();
 
   [[nodiscard]] const std::string& text() const { return text_; }
   // Hands over the text so far (for writing it out in pieces); the quoting state stays.
   [[nodiscard]] std::string takeText();
+  // Forgets the text so far once it is written out, keeping its memory for the text to come; the
+  // quoting state stays.
+  void clearText() { text_.clear(); }
 
  private:
   enum class FrameKind : std::uint8_t { Code, CommandSub, DoubleQuote, SingleQuote, Comment, Backtick,
@@ -121,6 +142,7 @@ class ShellScriptBuilder {
     std::string delimiter;
     bool literal = false;
     bool stripTabs = false;
+    friend bool operator==(const HereDoc&, const HereDoc&) = default;
   };
   struct Frame {
     FrameKind kind = FrameKind::Code;
@@ -131,19 +153,24 @@ class ShellScriptBuilder {
     std::string plainWord;    // Code/CommandSub: the word so far while it is plain letters
     std::vector<HereDoc> hereDocs;  // Code/CommandSub: bodies that start at the next line break
     HereDoc body;             // HereBody
+    friend bool operator==(const Frame&, const Frame&) = default;
   };
   // Everything the builder knows of where the text ends; copied to try a value before it is kept.
   struct State {
     std::vector<Frame> frames{Frame{}};
     Pending pending = Pending::None;
     bool lost = false;        // met something it cannot follow: every later value is refused
-    std::string line;         // the current line so far (for here-document delimiters)
+    // The current line so far inside a here-document's body, which it may close; empty elsewhere
+    // (a body starts on a line of its own, so nothing before it is ever looked at).
+    std::string line;
     HereDoc delim;            // the here-document delimiter being read
     bool delimStarted = false;
     char delimQuote = 0;      // the quote the delimiter word is inside, 0 when none
     bool delimEscape = false;
 
     void feed(char c);
+    // What feeding text, a value written for ctx, does (see the definition).
+    void valueWritten(std::string_view text, ShellContext ctx);
     [[nodiscard]] ShellContext context() const;
     [[nodiscard]] bool beginsWord() const;
     [[nodiscard]] const Frame* hereBody() const;
@@ -158,7 +185,13 @@ class ShellScriptBuilder {
     void content();
     void startHereBody();
     [[nodiscard]] bool has(FrameKind kind) const;
+    friend bool operator==(const State&, const State&) = default;
   };
+
+  QuoteError appendValueAfterPending(std::string_view value);
+  // Whether the here-document body's line so far, with written after it, could still become the
+  // body's closing delimiter.
+  [[nodiscard]] static bool couldEndHereDocument(const Frame& here, std::string_view line, std::string_view written);
 
   std::string text_;
   State state_;
@@ -168,6 +201,51 @@ class ShellScriptBuilder {
     std::size_t size = 0;  // of the text, counted from the last takeText
     State state;
   };
+
+ private:
+  friend class ShellTemplate;
+  Checkpoint mark_;
+};
+
+// Code and value slots appended over and over (a batch job's text for each file), for
+// ShellScriptBuilder::appendTemplate. Outside a here-document's body, and once nothing is left for
+// the next character to decide, a value moves the script on alike whatever its bytes
+// (State::valueWritten): where each value of an append landed and where the script ended are
+// functions of where it began and which values were empty. So an append that met neither
+// remembers them, and the next append from that very place with the same values empty only
+// quotes each value for where it landed then and puts the script where it ended then.
+//
+//   core::ShellTemplate t;
+//   t.addCode("cp -- "); t.addValue(); t.addCode(" /backup/\n");
+//   for (const std::string& name : names) {
+//     const std::string_view value[] = {name};
+//     if (job.appendTemplate(t, value) != core::QuoteError::None) skip(name);
+//   }
+class ShellTemplate {
+ public:
+  void addCode(std::string_view code);  // joined to code just before
+  void addValue();
+  [[nodiscard]] std::size_t valueCount() const { return values_; }
+
+ private:
+  friend class ShellScriptBuilder;
+  struct Piece {
+    bool value = false;
+    std::string code{};
+  };
+  // Where a value landed.
+  struct Landing {
+    ShellContext context = ShellContext::Bare;
+    bool beginsWord = false;
+  };
+  std::vector<Piece> pieces_;
+  std::size_t values_ = 0;
+  // The last append read piece by piece, when it can serve again.
+  bool known_ = false;
+  std::vector<bool> empty_;         // which values were empty
+  std::vector<Landing> landings_;  // of the values, in order
+  ShellScriptBuilder::State from_, to_;
+  bool cycle_ = false;  // to_ is from_: the next append begins where this one did
 };
 
 }  // namespace core

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,26 @@ TEST(ShellQuote, ControlCharactersAreRefusedEverywhere) {
   }
 }
 
+// Names are looked at several bytes at a time: every byte value is told apart at every place.
+TEST(ShellQuote, EveryByteIsToldApartWhereverItStands) {
+  for (int b = 1; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool control = b < 0x20 || b == 0x7F;
+    const bool escaped = c == '$' || c == '`' || c == '\\';
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string name(19, 'a');
+      name[at] = c;
+      ASSERT_EQ(core::holdsControlCharacter(name), control) << b << " at " << at;
+      if (control) continue;
+      std::string inDouble = name, inHere = name;
+      inDouble.insert(at, escaped || c == '"' ? "\\" : "");
+      inHere.insert(at, escaped ? "\\" : "");
+      ASSERT_EQ(core::quoteForShell(name, {.context = ShellContext::DoubleQuoted}).text, inDouble) << b << " at " << at;
+      ASSERT_EQ(core::quoteForShell(name, {.context = ShellContext::HereDocument}).text, inHere) << b << " at " << at;
+    }
+  }
+}
+
 struct ContextCase {
   const char* name;
   const char* code;
@@ -226,6 +247,100 @@ TEST(ShellScriptBuilderTest, AValueThatCouldCloseItsHereDocumentIsRefused) {
     ShellScriptBuilder job;
     job.appendCode(c.code);
     EXPECT_EQ(job.appendValue(c.value), c.expected) << c.code << c.value;
+  }
+}
+
+// A value is written straight into the script and the state moved on in one step: exactly as if
+// its quoted text had been read as code, character by character, wherever a value can stand and
+// whatever code and values follow.
+TEST(ShellScriptBuilderTest, AWrittenValueLeavesTheScriptAsReadingItWould) {
+  std::vector<std::string> starts;
+  for (const Place& p : kPlaces) starts.emplace_back(p.before);
+  for (const char* code : {"", "echo a#", "cat <", "echo \"$(echo ", "x=$( (echo a) ; echo ", "cat <<EOF\n$(echo ",
+                           "cat <<-EOF\n\t", "echo \"a'b ", "echo hi # ", "cat <<A - <<'B'\nx\nA\n", "cas",
+                           "x=$(cas", "echo \"$(echo \"", "v=pre"})
+    starts.emplace_back(code);
+  const std::string alphabet = "ab -'\"\\$`#(){}<>;|&*?~!=EOF\xC3\xA9\xFF";
+  const std::vector<std::string> between = {"", " ", "x", "\"", "'", "\n", ")", "EOF\n", "\t", "$(", "<"};
+  std::mt19937 rng(20240307);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int round = 0; round < 4000; ++round) {
+    ShellScriptBuilder written, read;
+    const std::string& start = starts[pick(starts.size())];
+    written.appendCode(start);
+    read.appendCode(start);
+    for (int step = 0; step < 4; ++step) {
+      std::string value = pick(3) == 0 ? kHostile[pick(kHostile.size())] : std::string();
+      const std::size_t extra = value.empty() ? 1 + pick(6) : pick(3);
+      for (std::size_t n = 0; n < extra; ++n) value += alphabet[pick(alphabet.size())];
+      const std::size_t before = written.text().size();
+      if (written.appendValue(value) == QuoteError::None) {
+        read.appendCode(std::string_view(written.text()).substr(before));
+        ASSERT_EQ(written.text(), read.text());
+        ASSERT_TRUE(written.sameStateAs(read)) << written.text();
+      } else {
+        ASSERT_EQ(written.text().size(), before) << "a refused value writes nothing";
+      }
+      const std::string& code = between[pick(between.size())];
+      written.appendCode(code);
+      read.appendCode(code);
+    }
+  }
+}
+
+// A template appended over and over writes and refuses what its pieces appended one by one would,
+// also where it is written again without reading its code (from where it began before, with the
+// same values empty), after refusals and after code between the appends.
+TEST(ShellScriptBuilderTest, ATemplateAppendedAgainWritesWhatItsPiecesWould) {
+  const std::vector<std::string> snippets = {
+      "cat <<EOF\n", "cat <<'EOF'\n", "cat <<-EOF\n\t", "EOF\n", "$(", ")", "\"", "'", "`", "${", "}", "# ", "\n",
+      "<", "<<", "x=", " ", "E", "case ", "cp -- ", " \"", "\"\n", " copy.", "echo ", "\\", "$"};
+  const std::string alphabet = "ab -'\"\\$`#(){}<>;|&*?~!=EOF\xC3\xA9";
+  std::mt19937 rng(4711);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int round = 0; round < 3000; ++round) {
+    core::ShellTemplate t;
+    std::vector<std::string> codes;  // "" stands for a value's slot
+    for (std::size_t n = 1 + pick(5); n > 0; --n) {
+      if (pick(2) == 0) {
+        codes.emplace_back();
+        t.addValue();
+      } else {
+        codes.push_back(snippets[pick(snippets.size())]);
+        t.addCode(codes.back());
+      }
+    }
+    ShellScriptBuilder byPiece, byTemplate;
+    for (int append = 0; append < 10; ++append) {
+      std::vector<std::string> values;
+      for (const std::string& code : codes) {
+        if (!code.empty()) continue;
+        std::string v = pick(5) == 0 ? std::string() : "n";
+        for (std::size_t k = pick(4); k > 0; --k) v += alphabet[pick(alphabet.size())];
+        if (pick(40) == 0) v += '\n';
+        values.push_back(v);
+      }
+      const auto at = byPiece.checkpoint();
+      QuoteError expected = QuoteError::None;
+      std::size_t v = 0;
+      for (const std::string& code : codes) {
+        if (!code.empty()) {
+          byPiece.appendCode(code);
+        } else if ((expected = byPiece.appendValue(values[v++])) != QuoteError::None) {
+          byPiece.rollback(at);
+          break;
+        }
+      }
+      const std::vector<std::string_view> views(values.begin(), values.end());
+      ASSERT_EQ(byTemplate.appendTemplate(t, views), expected) << byPiece.text();
+      ASSERT_EQ(byTemplate.text(), byPiece.text());
+      ASSERT_TRUE(byTemplate.sameStateAs(byPiece)) << byPiece.text();
+      if (pick(6) == 0) {
+        const std::string& code = snippets[pick(snippets.size())];
+        byPiece.appendCode(code);
+        byTemplate.appendCode(code);
+      }
+    }
   }
 }
 

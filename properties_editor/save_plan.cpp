@@ -129,7 +129,11 @@ SaveOutcome applySave(const LoadedFile& loaded, const SavePlan& plan) {
         const std::string target = loaded.folder + plan.newName;
         const int e = core::Rename(loaded.path, target);
         if (e != 0) {
-          out.status = "Not renamed: " + renameError(e) + ". Nothing was saved.";
+          out.status = "Not renamed: " +
+                       (e == core::kErrFileExists && core::namesHiddenList(target)
+                            ? std::string("\".hidden\" is the name of the folder's list of hidden entries")
+                            : renameError(e)) +
+                       ". Nothing was saved.";
           return out;
         }
         platform::forgetHiddenEntry(loaded.path);

@@ -46,12 +46,12 @@ std::vector<std::string> secondShellNotes(const BatchCode& code, const core::Mes
 class Compile {
  public:
   Compile(core::Pipeline& pipe, const BatchJobOptions& o, const core::MessageTable& msg)
-      : pipe_(pipe), o_(o), msg_(msg) {
+      : pipe_(pipe), o_(o), msg_(msg), stampOf_([this](core::DateSource source) { return stampOf(source); }) {
     const BatchTemplates& t = o.code.templates;
-    foldText_ = parseTemplate(completed(withoutCarriageReturns(t.fold)), TemplateKind::Folder);
+    foldText_ = RepeatedTemplate(parseTemplate(completed(withoutCarriageReturns(t.fold)), TemplateKind::Folder));
     if (o.code.filter != BatchFilter::Folders) {
       const std::string file = core::shortenDateTokens(withoutCarriageReturns(t.file), core::DateTokenStyle::Semicolon);
-      fileText_ = parseTemplate(completed(file), TemplateKind::File);
+      fileText_ = RepeatedTemplate(parseTemplate(completed(file), TemplateKind::File));
     }
     job_.appendCode(completed(withoutCarriageReturns(t.head)));
   }
@@ -74,7 +74,7 @@ class Compile {
   bool folder(const std::string& path) {
     skipFolder_ = false;
     if (stopped_ || foldText_.empty()) return !stopped_;
-    const core::QuoteError e = appendTemplate(job_, foldText_, folderValues(path, false), noDates);
+    const core::QuoteError e = foldText_.append(job_, folderValues(path, false), noDates);
     if (e != core::QuoteError::None) {
       pipe_.addResult(msg_(36) + path);
       skipFolder_ = true;
@@ -86,15 +86,15 @@ class Compile {
   core::StepResult file(core::RunItem& item) {
     if (stopped_) return core::StepResult::Stop;
     if (skipFolder_ || fileText_.empty() || !chosen(item.path())) return core::StepResult::Skipped;
-    std::optional<bool> timesRead;
-    const StampOf stampOf = [&](core::DateSource source) -> std::string {
-      if (source == core::DateSource::Today) return o_.todayStamp;
-      if (!timesRead) timesRead = core::readFileTimes(item.path()) == 0;
-      if (!*timesRead) return {};
-      if (source == core::DateSource::Modified) return core::formatModified();
-      return source == core::DateSource::Created ? core::formatCreated() : core::formatAccessed();
-    };
-    const core::QuoteError e = appendTemplate(job_, fileText_, fileValues(item.folder(), item.name()), stampOf);
+    // The folder's values once for all its files; only the name's change from file to file.
+    if (item.folder() != valuesFolder_) {
+      values_ = folderValues(item.folder(), true);
+      valuesFolder_ = item.folder();
+    }
+    setFileName(values_, item.name());
+    file_ = &item.path();
+    timesRead_.reset();
+    const core::QuoteError e = fileText_.append(job_, values_, stampOf_);
     if (e != core::QuoteError::None) {
       pipe_.addResult(msg_(messageOfRefusal(e)) + item.path());
       return core::StepResult::Skipped;
@@ -126,6 +126,15 @@ class Compile {
  private:
   static std::string noDates(core::DateSource) { return {}; }
 
+  // A date token's stamp for the file in hand; its times are read once, at its first token.
+  std::string stampOf(core::DateSource source) {
+    if (source == core::DateSource::Today) return o_.todayStamp;
+    if (!timesRead_) timesRead_ = core::readFileTimes(*file_) == 0;
+    if (!*timesRead_) return {};
+    if (source == core::DateSource::Modified) return core::formatModified();
+    return source == core::DateSource::Created ? core::formatCreated() : core::formatAccessed();
+  }
+
   bool chosen(const std::string& path) const {
     switch (o_.code.filter) {
       case BatchFilter::ReadOnly: return (core::GetAtt(path) & core::kAttrReadOnly) != 0;
@@ -136,12 +145,15 @@ class Compile {
     return true;
   }
 
-  // Writes the job so far once it is large; false when that failed (the run then ends).
+  // Writes the job so far once it is large; false when that failed: the line says why, and the
+  // run ends at its next step (it writes nothing more), as a failure and not as a Cancel.
   bool writeSome() {
     if (job_.text().size() < kWriteEvery) return true;
-    if (out_.write(job_.takeText()) == 0) return true;
+    if (out_.write(job_.text()) == 0) {
+      job_.clearText();  // its memory serves the next piece
+      return true;
+    }
     pipe_.addResult(msg_(5) + o_.jobPath + msg_(6));
-    pipe_.host().setCancel(core::CancelState::Cancelled);
     stopped_ = true;
     return false;
   }
@@ -166,7 +178,12 @@ class Compile {
   core::Pipeline& pipe_;
   const BatchJobOptions& o_;
   const core::MessageTable& msg_;
-  ParsedTemplate foldText_, fileText_;
+  RepeatedTemplate foldText_, fileText_;
+  const StampOf stampOf_;
+  TagValues values_;              // of the file in hand
+  std::string valuesFolder_;      // the folder values_ holds the values of
+  const std::string* file_ = nullptr;  // the path of the file in hand
+  std::optional<bool> timesRead_;      // its times: not read yet, read, unreadable
   core::ShellScriptBuilder job_;
   platform::ReplacementFile out_;
   bool stopped_ = false;

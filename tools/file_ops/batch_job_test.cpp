@@ -5,6 +5,7 @@
 
 #include "core/file_content.h"
 #include "core/pipeline_test_support.h"
+#include "platform/fault_test_support.h"
 
 #include <QProcess>
 
@@ -159,6 +160,20 @@ TEST_F(BatchJobTest, CancelAndFailuresLeaveNoJob) {
   r = compile(o);
   EXPECT_FALSE(r.written);
   EXPECT_NE(report().find("{13}" + o.jobPath + "{14}"), std::string::npos) << report();
+
+  // A piece of the job cannot be written (the disk is full): the run ends and says why; nobody
+  // cancelled it.
+  fs::create_directories(root_ + "big");
+  for (int i = 0; i < 1000; ++i) makeFile("big/" + std::to_string(10000 + i), "");
+  {
+    const platform::testing::ScopedFileSizeLimit limit(1000);
+    r = compile(options({.file = "echo <myDosFile> " + std::string(100, '-')}));
+  }
+  EXPECT_FALSE(r.written);
+  EXPECT_FALSE(fs::exists(job_));
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_NE(report().find("{5}" + job_ + "{6}"), std::string::npos) << report();
+  EXPECT_EQ(report().find("{76}"), std::string::npos) << report();
 }
 
 TEST_F(BatchJobTest, ALargeJobIsWrittenInPiecesInItsOrder) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tools::file_ops {
@@ -197,29 +198,55 @@ TagValues folderValues(std::string_view folder, bool forFileTemplate) {
 
 TagValues fileValues(std::string_view folder, std::string_view name) {
   TagValues v = folderValues(folder, true);
-  NameParts parts = splitName(name);
-  v.file = std::move(parts.base);
-  v.ext = std::move(parts.ext);
-  v.dosFile = std::string(name);
+  setFileName(v, name);
   return v;
+}
+
+void setFileName(TagValues& v, std::string_view name) {
+  // As splitName, in the strings v has (one file after another reuses their memory).
+  const std::size_t dot = name.rfind('.');
+  const bool ext = dot != std::string_view::npos && dot + 1 < name.size();
+  v.file.assign(ext ? name.substr(0, dot) : name);
+  v.ext.assign(ext ? name.substr(dot + 1) : std::string_view());
+  v.dosFile.assign(name);
 }
 
 core::QuoteError appendTemplate(core::ShellScriptBuilder& job, const ParsedTemplate& parsed,
                                 const TagValues& values, const StampOf& stampOf) {
-  const auto before = job.checkpoint();
+  job.mark();
   for (const TemplatePiece& p : parsed) {
     switch (p.kind) {
       case TemplatePiece::Kind::Code: job.appendCode(p.text); break;
       case TemplatePiece::Kind::Date: job.appendCode(core::formatDateStamp(stampOf(p.source), p.text)); break;
       case TemplatePiece::Kind::Tag:
         if (const core::QuoteError e = job.appendValue(valueOf(values, p.tag)); e != core::QuoteError::None) {
-          job.rollback(before);
+          job.backToMark();
           return e;
         }
         break;
     }
   }
   return core::QuoteError::None;
+}
+
+RepeatedTemplate::RepeatedTemplate(ParsedTemplate parsed) : parsed_(std::move(parsed)), dates_(usesDates(parsed_)) {
+  if (dates_) return;
+  for (const TemplatePiece& p : parsed_) {
+    if (p.kind == TemplatePiece::Kind::Tag) {
+      shell_.addValue();
+      tags_.push_back(p.tag);
+    } else {
+      shell_.addCode(p.text);
+    }
+  }
+}
+
+core::QuoteError RepeatedTemplate::append(core::ShellScriptBuilder& job, const TagValues& values,
+                                          const StampOf& stampOf) {
+  if (dates_) return appendTemplate(job, parsed_, values, stampOf);
+  slots_.clear();
+  for (const BatchTag tag : tags_) slots_.push_back(valueOf(values, tag));
+  return job.appendTemplate(shell_, slots_);
 }
 
 }  // namespace tools::file_ops

@@ -71,6 +71,9 @@ struct TagValues {
 [[nodiscard]] TagValues folderValues(std::string_view folder, bool forFileTemplate);
 // The values of the file name in folder (a file template's).
 [[nodiscard]] TagValues fileValues(std::string_view folder, std::string_view name);
+// Puts the values of the file name into v, whose folder values stay: folderValues(folder, true)
+// then setFileName(v, name) for each file of that folder gives fileValues(folder, name).
+void setFileName(TagValues& v, std::string_view name);
 
 // The stamp ("dd/mm/yyyy hh:mm:ss", "" when unknown) of a date token's source.
 using StampOf = std::function<std::string(core::DateSource)>;
@@ -89,8 +92,30 @@ struct SecondShellLine {
 
 // Appends parsed to job: code as typed, tags as values quoted for where they land, date tokens
 // formatted (digits and month names in the user's own format, so appended as code). On the first
-// value the job refuses, the job is put back as it was before this call and that refusal returned.
+// value the job refuses, the job is put back as it was before this call and that refusal returned
+// (through the job's own mark, which this call sets).
 core::QuoteError appendTemplate(core::ShellScriptBuilder& job, const ParsedTemplate& parsed,
                                 const TagValues& values, const StampOf& stampOf);
+
+// A template appended for one folder or file after another, as appendTemplate appends it, to the
+// same text. One without date tokens goes through a core::ShellTemplate: appended again from the
+// place in the script where it began before, its code is not read again.
+//
+//   RepeatedTemplate file(parseTemplate(text, TemplateKind::File));
+//   for (each file) if (file.append(job, values, stampOf) != core::QuoteError::None) skip it;
+class RepeatedTemplate {
+ public:
+  explicit RepeatedTemplate(ParsedTemplate parsed = {});
+  [[nodiscard]] bool empty() const { return parsed_.empty(); }
+  // As appendTemplate with the parsed template.
+  core::QuoteError append(core::ShellScriptBuilder& job, const TagValues& values, const StampOf& stampOf);
+
+ private:
+  ParsedTemplate parsed_;
+  bool dates_ = false;
+  core::ShellTemplate shell_;       // without dates: the code and one slot for each tag
+  std::vector<BatchTag> tags_;      // the tags of the slots, in order
+  std::vector<std::string_view> slots_;  // the values of one append
+};
 
 }  // namespace tools::file_ops

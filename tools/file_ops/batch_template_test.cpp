@@ -241,6 +241,35 @@ TEST(BatchHostileNames, EveryPlacePrintsTheNameAndNeverRunsIt) {
   }
 }
 
+// A template appended for one name after another in one job: what a repeated template writes,
+// and what it refuses, is what appendTemplate writes and refuses, in every place, after refusals
+// and after code between the names, with date tokens and without.
+TEST(BatchHostileNames, ARepeatedTemplateWritesWhatAppendTemplateWrites) {
+  std::vector<std::string> texts;
+  for (const Place& place : kPlaces) texts.emplace_back(place.text);
+  for (const char* text : {"echo <myDosFile> <DM;yyyy>\n", "echo \"<myFile>\" '<myExt>' # <myFold>\n",
+                           "echo `ls <myDosFile>`\n", "printf '%s' <myFile>"})
+    texts.emplace_back(text);
+  const StampOf stamps = [](core::DateSource) { return std::string("01/02/2003 04:05:06"); };
+  std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+  for (const char* more : {"", "new\nline", "a.", ".profile", "-"}) names.emplace_back(more);
+  for (const std::string& text : texts) {
+    const ParsedTemplate parsed = parseTemplate(text, kFile);
+    RepeatedTemplate repeated(parsed);
+    core::ShellScriptBuilder once, again;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& name : names) {
+        const TagValues values = fileValues(pass == 0 ? "/f o'l$d/" : "/-d/", name);
+        EXPECT_EQ(repeated.append(again, values, stamps), appendTemplate(once, parsed, values, stamps)) << text << name;
+        ASSERT_EQ(again.text(), once.text()) << text << name;
+      }
+      once.appendCode("echo between\n");
+      again.appendCode("echo between\n");
+    }
+    EXPECT_TRUE(again.sameStateAs(once)) << text;
+  }
+}
+
 TEST(BatchHostileNames, UnsafePlacesAndControlCharactersAreRefused) {
   struct Row {
     const char* text;

@@ -75,7 +75,7 @@ TransferResult commitPrepared(core::Pipeline& pipe, const Transfer& t, const cor
     if (pipe.host().isCancel() != core::CancelState::Running) return TransferResult::Stopped;
   }
   if (const int refused = platform::refuseAsNewName(t.target); refused != 0)
-    return failed(pipe, t, msg, copy_msg::kCopyFailed, core::systemReason(refused));
+    return failed(pipe, t, msg, copy_msg::kCopyFailed, core::systemReason(refused, t.target));
   const core::StepRecord step = preparedCopyRecord(t.source, t.target, copy);
   core::StepRecorder* recorder = pipe.stepRecorder();
   if (recorder) recorder->stepStarting(step);

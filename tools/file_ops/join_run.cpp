@@ -1,5 +1,6 @@
 #include "tools/file_ops/join_run.h"
 
+#include "core/file_errors.h"
 #include "core/file_paths.h"
 #include "core/message_table.h"
 #include "core/state.h"
@@ -63,9 +64,14 @@ class JoinRun {
   // Join-all: the output of a folder (or of the run) before its first file and after its last.
   bool openAllFilesOutput(const std::string& folder);
   void closeAllFilesOutput();
-  [[nodiscard]] bool spanRefused() const { return spanRefused_; }
+  // Join-all with one output for the run: prepares it before the first folder; when that fails
+  // the line says so and every step ends the run, which then joins nothing.
+  void openSpanOutput(const std::string& folder);
 
  private:
+  // A folder's ".hidden" is its list of hidden entries: never an output, nor replaced as one. True
+  // (with the line) when output is that name.
+  bool refusedOutput(const std::string& output);
   bool startTemp(Building& b, const std::string& folder);
   // Puts an output that cannot take its name under a free name of the folder ("TempFile" ...),
   // where it stays: a temporary file's name would be taken away by the next run. Its path.
@@ -86,6 +92,13 @@ class JoinRun {
   std::optional<Building> all_;  // join-all's output in progress
   bool spanRefused_ = false;
 };
+
+bool JoinRun::refusedOutput(const std::string& output) {
+  const int refused = platform::refuseAsNewName(output);
+  if (refused == 0) return false;
+  pipe_.addResult(msg_(26) + output + core::systemReason(refused, output));
+  return true;
+}
 
 bool JoinRun::startTemp(Building& b, const std::string&) {
   if (b.temp.create(b.output) != 0) {
@@ -187,6 +200,7 @@ core::StepResult JoinRun::splitPiecesStep(core::RunItem& item) {
   const std::string& folder = item.folder();
   Building b;
   b.output = folder + first->output;
+  if (refusedOutput(b.output)) return core::StepResult::Failed;
   if (taken(b.output) && !options_.overwrite) {
     pipe_.addResult(b.output + msg_(2));
     return core::StepResult::Skipped;
@@ -227,6 +241,7 @@ core::StepResult JoinRun::numberedStep(core::RunItem& item) {
   const std::string& folder = item.folder();
   Building b;
   b.output = folder + base;
+  if (refusedOutput(b.output)) return core::StepResult::Failed;
   if (taken(b.output) && !options_.overwrite) {
     if (reportedOutputs_.insert(b.output).second) pipe_.addResult(b.output + msg_(2));
     return core::StepResult::Skipped;
@@ -257,6 +272,10 @@ bool JoinRun::openAllFilesOutput(const std::string& folder) {
   all_.reset();
   Building& b = all_.emplace();
   b.output = folder + options_.allFilesName;
+  if (refusedOutput(b.output)) {
+    all_.reset();
+    return false;
+  }
   if (taken(b.output) && !options_.overwrite) {
     pipe_.addResult(msg_(19) + b.output + msg_(20));
     all_.reset();
@@ -267,6 +286,13 @@ bool JoinRun::openAllFilesOutput(const std::string& folder) {
     return false;
   }
   return true;
+}
+
+void JoinRun::openSpanOutput(const std::string& folder) {
+  if (openAllFilesOutput(folder)) return;
+  // Why the run stops is said here: it ends as a refusal, not as a Cancel nobody gave.
+  pipe_.addResult(msg_(5));
+  spanRefused_ = true;
 }
 
 void JoinRun::closeAllFilesOutput() {
@@ -282,6 +308,7 @@ void JoinRun::closeAllFilesOutput() {
 }
 
 core::StepResult JoinRun::allFilesStep(core::RunItem& item) {
+  if (spanRefused_) return core::StepResult::Stop;
   if (!all_ || all_->failed) return core::StepResult::Skipped;
   Building& b = *all_;
   const std::string path = item.path();
@@ -358,9 +385,7 @@ JoinStart joinFiles(core::Pipeline& pipe, core::ToolForm* form, const JoinOption
   hooks.onStart = [&] {
     pipe.addToLog(pipe.resultsText(), heading);
     // One output for the whole run, in the main folder: prepared once, before the first folder.
-    if (options.mode == JoinMode::AllFiles && options.span && !run.openAllFilesOutput(folder)) {
-      pipe.host().setCancel(core::CancelState::Cancelled);
-    }
+    if (options.mode == JoinMode::AllFiles && options.span) run.openSpanOutput(folder);
   };
   hooks.onEnd = [&](const core::RunOutcome& out) {
     if (options.mode == JoinMode::AllFiles && options.span) run.closeAllFilesOutput();

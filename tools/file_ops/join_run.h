@@ -19,8 +19,11 @@
 //   numbered: question 10; caption 11; only the first piece 12 name; remove label 13; report
 //     14 list tab, or 15;
 //   all files: caption 17; remove label 18; output exists 19 path 20; a failed file 21 file 22
-//     output (no output is written for it); report 23 list tab, or 24;
-//   any mode: the output cannot be written 26 path.
+//     output (no output is written for it); report 23 list tab, or 24; the one output for all
+//     folders cannot be prepared (it exists without overwrite, or cannot be begun): its line, then
+//     5, and the run ends before it joins anything (a refusal, not a Cancel);
+//   any mode: the output cannot be written 26 path; an output named ".hidden" (the folder's list
+//     of hidden entries) is never written nor replaced: 26 path and the reason.
 #pragma once
 
 #include "core/message_table.h"

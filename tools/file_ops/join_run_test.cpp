@@ -131,6 +131,61 @@ TEST_F(JoinRunTest, AllFilesJoinPerFolderOrIntoOneWithoutTheOutputItself) {
   EXPECT_EQ(reportedText(host_), "All:\r\n" + root_ + "all.txt\r\n\t");
 }
 
+// The one output for all folders may not be replaced: the run ends before it joins anything and
+// says why, as a refusal; nobody cancelled it.
+TEST_F(JoinRunTest, OneOutputThatMayNotBeReplacedEndsTheRunWithItsReason) {
+  makeFile("a.txt", "alpha");
+  makeFile("all.txt", "old output");
+  makeDir("sub");
+  makeFile("sub/c.txt", "gamma");
+  EXPECT_EQ(join({.mode = JoinMode::AllFiles, .allFilesName = "all.txt", .span = true, .deletePieces = true,
+                  .withSubfolders = true}),
+            JoinStart::Ran);
+  EXPECT_EQ(readAll(root_ + "all.txt"), "old output");
+  EXPECT_EQ(names(), (std::set<std::string>{"a.txt", "all.txt", "sub"}));
+  EXPECT_EQ(names("sub"), std::set<std::string>{"c.txt"});
+  const std::string report = lines();
+  EXPECT_NE(report.find("[19]" + root_ + "all.txt[20]\r\n[5]"), std::string::npos) << report;
+  EXPECT_EQ(report.find("{76}"), std::string::npos) << report;
+  EXPECT_NE(report.find("{77}"), std::string::npos) << report;
+  EXPECT_EQ(reportedText(host_), "[24]");
+}
+
+// A folder's ".hidden" is its list of hidden entries: no mode joins into it, nor replaces it with
+// overwrite chosen, and the line says why.
+TEST_F(JoinRunTest, NothingIsJoinedIntoTheFoldersListOfHiddenEntries) {
+  host_.listHidden = true;
+  struct Case {
+    const char* label;
+    JoinOptions options;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"split pieces", {.mode = JoinMode::SplitPieces}, {".hidden 2QWsplit.1", ".hidden 2QWsplit.2"}},
+      {"numbered", {.mode = JoinMode::Numbered}, {".hidden.001", ".hidden.002"}},
+      {"all files", {.mode = JoinMode::AllFiles, .allFilesName = ".hidden"}, {"a.txt", "b.txt"}},
+      {"all files, one output", {.mode = JoinMode::AllFiles, .allFilesName = ".hidden", .span = true}, {"a.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(root_);
+    makeDir("");
+    makeFile(".hidden", "a.txt\n");
+    std::set<std::string> before = {".hidden"};
+    for (const std::string& piece : c.pieces) {
+      makeFile(piece, "xx");
+      before.insert(piece);
+    }
+    JoinOptions options = c.options;
+    options.overwrite = true;
+    options.withHidden = true;
+    join(options);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(readAll(root_ + ".hidden"), "a.txt\n");
+    EXPECT_NE(lines().find("[26]" + root_ + ".hidden ({172})"), std::string::npos) << lines();
+  }
+}
+
 TEST_F(JoinRunTest, AllFilesWithoutAnOutputNameSaysSoAndWritesNothing) {
   makeFile("a.txt", "alpha");
   EXPECT_EQ(join({.mode = JoinMode::AllFiles, .allFilesName = ""}), JoinStart::Invalid);

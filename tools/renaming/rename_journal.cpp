@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 // Bytes read from the journal at a time: one batch of the undo, between two looks at Cancel.
 constexpr std::size_t kUndoBlock = 8192;
+// Common message: a record whose new name another file holds, followed by "new path -> old name".
+constexpr int kMsgNewNameHeldByAnother = 173;
 
 core::SlotRing renameRing() { return core::SlotRing(core::kRenameJournal.ring); }
 
@@ -92,13 +94,21 @@ UndoResult undoRename(core::Pipeline& pipe, core::ToolForm* form, int slot, cons
       trail.undone();
       return core::StepResult::Failed;
     }
-    // The file the run renamed is not under its new name: nothing of this record to undo, and
-    // whatever holds the name is not the run's. (A file gone from both names fails below and
-    // stays, as it always did.)
+    // The file the run renamed still has its old name: the rename never happened, or was undone
+    // already; nothing of this record is left to undo.
     const core::RecordedFile where = core::whereIsRecorded(r);
-    if (where == core::RecordedFile::AtSource || where == core::RecordedFile::TargetOther) {
+    if (where == core::RecordedFile::AtSource) {
       trail.undone();
       return core::StepResult::Skipped;
+    }
+    // Another file holds the new name (the renamed one moved away or was replaced): it is not the
+    // run's to rename, and the renamed file is still to be put back once it is there again. (A
+    // file gone from both names fails below and stays alike.)
+    if (where == core::RecordedFile::TargetOther) {
+      pipe.addResult(core::msgMain(kMsgNewNameHeldByAnother) + r.to + msg(msg::kArrow) + nameOf(r.from));
+      notUndone.push_back(r);
+      trail.kept();
+      return core::StepResult::Failed;
     }
     if (pipe.renameLogged(r.to, r.from, "", kind) != 0) {
       notUndone.push_back(r);

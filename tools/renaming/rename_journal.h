@@ -10,12 +10,14 @@
 //   tools::ren::undoRename(pipe, form, menu.current, msg);  // the most recent batch
 //
 // An undo first looks where the record's file is (by the identity the record carries): a record
-// whose file is not at its new name (the rename never happened, a kill having cut it off after its
-// record, or it is undone already, or another file holds that name) is passed over, nothing
-// touched. It keeps what it could not do: a record whose rename back fails (its current name gone,
+// whose file still has its old name (the rename never happened, a kill having cut it off after its
+// record, or it is undone already) is passed over, nothing touched; one whose new name another
+// file holds is reported (common message 173) and that file left alone. It keeps what it could not
+// do: a record whose new name another file holds, whose rename back fails (its current name gone,
 // its old name taken) or that Cancel left unread stays in the journal, which is rewritten to
-// those records (the header counts them); only a journal with nothing left is deleted, and its
-// slot released (the current slot then steps back one).
+// those records (the header counts them), so that a later undo can still put the file back; only
+// a journal with nothing left is deleted, and its slot released (the current slot then steps back
+// one).
 #pragma once
 
 #include "core/message_table.h"

@@ -77,32 +77,42 @@ TEST_F(RenameTest, JournalIsUndoneAfterARestart) {
   EXPECT_FALSE(undoMenuState().recent);
 }
 
-// What cannot be undone stays: a file moved away and an old name taken again fail, the rest is
-// undone; the journal then holds the two, counted in its header, and is still the recent batch.
+// What cannot be undone stays: a file moved away, an old name taken again, and a new name that
+// another file holds now (the renamed file moved away, another put in its place) fail, the last
+// with a line of its own, and that other file is left alone; the rest is undone. The journal then
+// holds the three, counted in its header, and is still the recent batch.
 TEST_F(RenameTest, RecordsNotUndoneStayInTheJournal) {
   for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) makeFile(name, name);
   ASSERT_EQ(run({.startRule = "new_<oldFileNameNoExt>", .endRule = ".txt"}).renamed, 4);
   makeDir("away");
   std::filesystem::rename(root_ + "new_b.txt", root_ + "away/b");
   makeFile("c.txt", "a new c");
+  std::filesystem::rename(root_ + "new_d.txt", root_ + "away/d");
+  makeFile("new_d.txt", "another file");
   const UndoResult r = undoRename(pipe_, form_, kRing.current(), msg_);
-  EXPECT_EQ(r.undone, 2);
-  EXPECT_EQ(r.kept, 2);
+  EXPECT_EQ(r.undone, 1);
+  EXPECT_EQ(r.kept, 3);
   EXPECT_EQ(r.journal, core::UndoEnd::Kept);
-  EXPECT_EQ(namesIn(), (Names{"a.txt", "away", "c.txt", "d.txt", "new_c.txt"}));
+  EXPECT_EQ(namesIn(), (Names{"a.txt", "away", "c.txt", "new_c.txt", "new_d.txt"}));
   EXPECT_EQ(readAll(root_ + "c.txt"), "a new c");
-  EXPECT_NE(shown().find("2{35}"), std::string::npos) << shown();
+  EXPECT_EQ(readAll(root_ + "new_d.txt"), "another file");
+  EXPECT_NE(shown().find("{173}" + root_ + "new_d.txt{17}d.txt"), std::string::npos) << shown();
+  EXPECT_NE(shown().find("3{35}"), std::string::npos) << shown();
+  EXPECT_EQ(shown().find("{73}"), std::string::npos) << "not an all-clear: " << shown();
   EXPECT_EQ(host_.questions.back().message, "{1}" + kRing.captionOf(kRing.slotName(kRing.current())) + "?");
 
   // Once the way is clear, the rest is undone and the journal goes.
   std::filesystem::remove(root_ + "c.txt");
   std::filesystem::rename(root_ + "away/b", root_ + "new_b.txt");
+  std::filesystem::remove(root_ + "new_d.txt");
+  std::filesystem::rename(root_ + "away/d", root_ + "new_d.txt");
   std::filesystem::remove(root_ + "away");
   ASSERT_TRUE(undoMenuState().recent);
   const UndoResult again = undoRename(pipe_, form_, kRing.current(), msg_);
-  EXPECT_EQ(again.undone, 2);
+  EXPECT_EQ(again.undone, 3);
   EXPECT_EQ(again.journal, core::UndoEnd::Deleted);
   EXPECT_EQ(namesIn(), (Names{"a.txt", "b.txt", "c.txt", "d.txt"}));
+  EXPECT_EQ(readAll(root_ + "d.txt"), "d.txt");
   EXPECT_FALSE(undoMenuState().clear);
 }
 
@@ -125,7 +135,7 @@ TEST_F(RenameTest, TheUndoQuestionNamesTheMonthInTheUsersLanguage) {
 // A journal's record is written before its rename, so a kill can leave a record of a rename that
 // never happened; a rename that fails takes its record back. The undo renames only the file the
 // record names (by its identity) under its new name: a record whose file still has its old name,
-// or whose new name holds another file, is passed over with nothing touched.
+// also where its new name holds another file, is passed over with nothing touched.
 TEST_F(RenameTest, ARecordOfARenameThatNeverHappenedIsPassedOver) {
   makeFile("x.txt", "x");
   makeFile("y.txt", "y");

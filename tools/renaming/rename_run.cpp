@@ -1,6 +1,7 @@
 #include "tools/renaming/rename_run.h"
 
 #include "core/date_tokens.h"
+#include "core/file_errors.h"
 #include "core/pipeline.h"
 #include "core/settings.h"
 #include "tools/renaming/rename_journal.h"
@@ -163,7 +164,8 @@ class RenameRun {
       collision_ = true;
       return core::StepResult::Retry;
     }
-    pipe_.addResult(msg_(err == 58 ? takenMsg : failedMsg) + oldPath + msg_(msg::kArrow) + newPath);
+    pipe_.addResult(msg_(err == 58 ? takenMsg : failedMsg) + oldPath + msg_(msg::kArrow) + newPath +
+                    (core::namesHiddenList(newPath) ? core::errorReason(err, newPath) : std::string()));
     return core::StepResult::Failed;
   }
 
