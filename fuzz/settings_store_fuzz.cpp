@@ -27,7 +27,13 @@ bool sameName(std::string_view a, std::string_view b) {
 void placeFile(const std::string& text) {
   static long long stamp = 1'000'000'000;
   const std::string path = platform::settingsFilePath(kWord);
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  std::filesystem::create_directories(dir);
+  // Each input stands for a user of its own: the files earlier damaged inputs had set aside go,
+  // or after the store's last aside name is taken every write would rightly be refused.
+  const std::string aside = std::filesystem::path(path).filename().string() + ".unreadable";
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with(aside)) std::filesystem::remove(entry.path());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) fuzzing::fail("cannot write the settings file");
   const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
