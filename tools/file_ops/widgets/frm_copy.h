@@ -77,6 +77,7 @@ class FrmCopy : public tools::ToolWindow {
  protected:
   void showEvent(QShowEvent* e) override;
   void closing() override;
+  void mainListRefilled() override { fillPreview(); }
 
  private:
   void buildControls();

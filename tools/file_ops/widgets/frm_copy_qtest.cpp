@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/undo_journal.h"
+#include "main_window/widgets/file_list_controller.h"
 #include "main_window/widgets/filter_panel.h"
 #include "main_window/widgets/main_form.h"
 #include "main_window/widgets/main_test_support.h"
@@ -120,6 +121,44 @@ class FrmCopyTest : public QObject {
     for (int i = 0; i < 2; ++i) targets << preview->topLevelItem(i)->text(1);
     targets.sort();
     QCOMPARE(targets, (QStringList{QStringLiteral("/backup/PDF/report.final.PDF"), QStringLiteral("/backup/txt/notes.txt")}));
+  }
+
+  // The preview shows the names the filters select when the window opens, also when the list has
+  // not been refilled since the pattern was typed, and follows every refill while the window
+  // shows: a pattern typed in the main window and a refresh that finds a new file.
+  void thePreviewFollowsTheList() {
+    const auto sources = [](FrmCopy* form) {
+      QStringList names;
+      for (int i = 0; i < form->listViewPrev()->topLevelItemCount(); ++i)
+        names << form->listViewPrev()->topLevelItem(i)->text(0).section(QLatin1Char('/'), -1);
+      names.sort();
+      return names;
+    };
+    mainwin::FilterPanel* panel = main_->panel();
+    panel->chkExtension->setValue(1);
+    panel->setExtensionText(QStringLiteral("*.txt"));
+    QVERIFY(main_->list().delayedRefillPending());
+    FrmCopy* form = open();
+    form->txtPath()->setText(QStringLiteral("/backup"));
+    QCOMPARE(sources(form), QStringList{QStringLiteral("notes.txt")});
+
+    panel->setExtensionText(QStringLiteral("*.PDF"));  // typed: the list follows after a pause
+    QTRY_COMPARE(sources(form), QStringList{QStringLiteral("report.final.PDF")});
+    QCOMPARE(form->listViewPrev()->topLevelItem(0)->text(1), QStringLiteral("/backup/report.final.PDF"));
+
+    write("later.pdf", "pdf");
+    main_->list().requestRefill();  // as a refresh after another program's change
+    QCOMPARE(sources(form), (QStringList{QStringLiteral("later.pdf"), QStringLiteral("report.final.PDF")}));
+
+    // A window that is closed takes nothing; it takes the list again when it opens.
+    form->closeForm();
+    panel->chkExtension->setValue(0);
+    main_->list().requestRefill();
+    QCOMPARE(form->listViewPrev()->topLevelItemCount(), 2);
+    form = open();
+    QCOMPARE(sources(form).size(), 3);
+    std::filesystem::remove(folder_ + "later.pdf");
+    main_->list().requestRefill();
   }
 
   void thePathBoxDropsWhatItMayNotHoldAtOnce() {
