@@ -1,9 +1,11 @@
 // Every date box that drops the calendar (the date tool's, the editor's and the main window's date
 // filter's) typed into key by key as a user does: after each key the calendar shows the month and
 // year of what the box then holds, read month first as when it drops, and it never writes into
-// the box while the user types.
+// the box while the user types. The date filter's calendar closes on Esc, and only it closes, and
+// it does not stay open behind a window opened meanwhile.
 #include "main_window/app/tool_list.h"
 
+#include "main_window/widgets/file_list_pane.h"
 #include "main_window/widgets/filter_panel.h"
 #include "main_window/widgets/main_form.h"
 #include "main_window/widgets/main_test_support.h"
@@ -14,7 +16,9 @@
 #include "ui_kit/ctrl_calendar.h"
 #include "ui_kit/ctrl_check_box.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -83,8 +87,68 @@ class DateBoxCalendarTest : public QObject {
   void cleanup() {
     editor_.reset();
     tools::testing::closeTool("frmDate");
+    tools::testing::closeTool("frmCopy");
+    if (main_->panel()->calendarOpen()) main_->panel()->calMain()->setCalendarShown(false);
   }
   void cleanupTestCase() { main_.reset(); }
+
+  // Esc closes the date filter's calendar and nothing else, from the box, from the calendar's own
+  // lists and from the file list where the user went on working with it open: the box keeps its
+  // date, the filter stays on and the main window stays open.
+  void escClosesTheFilterCalendarOnly_data() {
+    QTest::addColumn<QString>("from");
+    QTest::newRow("the date box") << "box";
+    QTest::newRow("the month list") << "month";
+    QTest::newRow("the file list") << "list";
+  }
+  void escClosesTheFilterCalendarOnly() {
+    QFETCH(QString, from);
+    QLineEdit* b = dateBox(QStringLiteral("main window"), "txtDateTo");
+    QVERIFY(b && b->isVisible());
+    b->setText(QStringLiteral("03/04/2021"));
+    QTest::mouseClick(b, Qt::LeftButton);
+    uikit::CtrlCalendar* cal = main_->panel()->calMain();
+    QVERIFY(cal->calendarShown());
+    QWidget* keys = b;
+    if (from == QLatin1String("month")) keys = cal->findChild<QComboBox*>(QStringLiteral("comMonth"));
+    if (from == QLatin1String("list")) keys = main_->pane()->currentView();
+    QVERIFY(keys);
+    keys->setFocus();
+    QTest::keyClick(keys, Qt::Key_Escape);
+    QVERIFY(!cal->calendarShown());
+    QCOMPARE(b->text(), QStringLiteral("03/04/2021"));
+    QCOMPARE(main_->panel()->chkDat->Value(), 1);
+    QCOMPARE(QApplication::focusWidget(), from == QLatin1String("list") ? keys : b);
+    QCoreApplication::processEvents();
+    QVERIFY(main_->isVisible());
+  }
+
+  // The calendar closes when another window takes the keyboard from the main window (a tool
+  // opened from a menu), and stays closed when the user comes back; a list of its own that drops
+  // down is part of it and closes nothing.
+  void theFilterCalendarDoesNotStayBehindAnotherWindow() {
+    QLineEdit* b = dateBox(QStringLiteral("main window"), "txtDateFrom");
+    QVERIFY(b && b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+    uikit::CtrlCalendar* cal = main_->panel()->calMain();
+    QVERIFY(cal->calendarShown());
+    auto* month = cal->findChild<QComboBox*>(QStringLiteral("comMonth"));
+    month->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QVERIFY(cal->calendarShown());
+    month->hidePopup();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(cal->calendarShown());
+
+    QWidget* tool = tools::testing::openTool<QWidget>(main_.get(), "menuCopy");
+    QVERIFY(tool && QApplication::activeWindow() == tool);
+    QVERIFY(!cal->calendarShown());
+    tools::testing::closeTool("frmCopy");
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(main_.get()));
+    QVERIFY(!cal->calendarShown());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(cal->calendarShown());
+  }
 
   void followsEveryKey_data() {
     QTest::addColumn<QString>("window");

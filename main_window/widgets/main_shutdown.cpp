@@ -11,6 +11,7 @@
 #include "main_window/widgets/filter_panel.h"
 #include "main_window/widgets/main_host.h"
 #include "main_window/widgets/window_stack.h"
+#include "ui_kit/ctrl_calendar.h"
 #include "ui_kit/look.h"
 #include "ui_kit/message_box.h"
 
@@ -130,6 +131,11 @@ bool MainForm::eventFilter(QObject* watched, QEvent* e) {
   const bool popupOpen = QApplication::activePopupWidget() != nullptr;
   if (!escCloses_ || editing || popupOpen || pane_->renameOpen()) return QMainWindow::eventFilter(watched, e);
   if (watched != focus && focus) return QMainWindow::eventFilter(watched, e);  // one close per key
+  if (panel_->calendarOpen()) {
+    // The date filter's calendar stays open while the user works in the list: Esc closes it first.
+    panel_->calMain()->setCalendarShown(false);
+    return true;
+  }
   formUnload(false);
   return true;
 }
