@@ -24,8 +24,7 @@ namespace platform {
 namespace {
 
 constexpr int kNameTries = 100;
-constexpr std::size_t kMarkRoom = 160;  // the longest value markFor() writes, and more
-constexpr std::string_view kMarkVersion = "2 ";
+constexpr std::size_t kMarkRoom = 64;  // a token, and more
 
 // The fields of a temporary's entry in the record of steps in flight.
 enum Field : std::size_t {
@@ -89,23 +88,14 @@ std::string folderPathOf(int dirFd) {
   return n > 0 && static_cast<std::size_t>(n) < sizeof buf ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
-// The mark: the token of the file's entry, bound to the file itself.
-std::string markFor(const std::string& token, const std::string& identity) {
-  return std::string(kMarkVersion) + token + " " + identity;
-}
-
-// The token of the mark fd carries when the mark is bound to fd itself; else "".
+// The token of the mark fd carries, "" when none. The mark holds the token alone: short enough
+// to stay inside the inode where the file system keeps small attributes there (ext4), so that
+// neither setting nor removing it writes or frees a block of its own. What binds it to the file
+// is the entry, which holds the file's identity beside the token.
 std::string markedToken(int fd) {
   char value[kMarkRoom];
   const ssize_t n = ::fgetxattr(fd, kTemporaryXattr, value, sizeof value);
-  if (n <= 0) return {};
-  const std::string_view mark(value, static_cast<std::size_t>(n));
-  if (!mark.starts_with(kMarkVersion)) return {};
-  const std::size_t space = mark.find(' ', kMarkVersion.size());
-  if (space == std::string_view::npos) return {};
-  const std::string identity = identityOfFd(fd);
-  if (identity.empty() || mark.substr(space + 1) != identity) return {};
-  return std::string(mark.substr(kMarkVersion.size(), space - kMarkVersion.size()));
+  return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
 }
 
 // This process's temporaries in flight, by the identity of each file: the entry each has.
@@ -141,8 +131,7 @@ void recordAndMark(int fd, int dirFd, const std::string& name) {
   fields[kNewId] = identity;
   std::string token;
   if (recordStep(StepKind::Temporary, fields, token) != 0) return;
-  const std::string mark = markFor(token, identity);
-  if (::fsetxattr(fd, kTemporaryXattr, mark.data(), mark.size(), 0) != 0) {
+  if (::fsetxattr(fd, kTemporaryXattr, token.data(), token.size(), 0) != 0) {
     (void)clearStep(token);  // no mark: nothing can prove the file ours
     return;
   }

@@ -5,7 +5,7 @@
 // which lives in the program's own data folder, written before the temporary gets its name:
 // the folder, the name, the file's identity and a random token. While the file is written under
 // that name it is locked (flock) and carries the token in a mark, a user extended attribute of
-// the program's own bound to that very file; just before it takes its real name the mark comes
+// the program's own (the entry binds it to that very file by its identity); just before it takes its real name the mark comes
 // off, and the entry alone proves it by its identity until it has that name. Once it has it (or
 // is gone) the entry is cleared: a file under its real name carries nothing of ours.
 // A copy or restore of a leftover whose entry is gone is not ours, whatever it carries. Where no
