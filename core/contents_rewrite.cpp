@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <time.h>
 
 namespace core {
@@ -166,12 +167,26 @@ class FileRewrite {
 
   bool openOriginal() {
     const int err = original_.open(path_);
+    if (err == 0 && original_.links() > 1 && byAnotherRun()) {
+      pipe_.addResult(msgMain(kMsgRewriteChangedByAnotherRun) + path_);
+      return fail(RewriteOutcome::Skipped);
+    }
     if (err == ELOOP || (err == 0 && original_.links() > 1)) {
       pipe_.addResult(msgMain(kMsgRewriteSkippedLink) + path_);
       return fail(RewriteOutcome::Skipped);
     }
     if (err != 0) return readFailed();
     return true;
+  }
+
+  // True when every name of the original but its own is a link another run of the program made
+  // into the trash, to replace the file next: not the user's hard links.
+  [[nodiscard]] bool byAnotherRun() const {
+    struct stat st {};
+    if (::fstat(original_.fd(), &st) != 0) return false;
+    const int theirs = platform::trashLinksOfOtherRuns(static_cast<std::uint64_t>(st.st_dev),
+                                                       static_cast<std::uint64_t>(st.st_ino));
+    return theirs > 0 && static_cast<std::uint64_t>(theirs) >= original_.links() - 1;
   }
 
   bool writeContents() {
