@@ -462,7 +462,7 @@ int ReplacementFile::keepExchanged(bool syncFolder) {
   exchanged_ = false;
   exists_ = false;
   const int err = ::unlinkat(dirFd_, tmpName_.c_str(), 0) != 0 && errno != ENOENT ? errno : 0;
-  if (fd_ >= 0) forgetOwnTemporary(fd_);
+  if (fd_ >= 0 && err == 0) forgetOwnTemporary(fd_);  // else the record still proves the old file there
   const int cerr = fd_ >= 0 ? closeChecked(fd_) : 0;
   fd_ = -1;
   if (syncFolder) (void)::fsync(dirFd_);
