@@ -36,7 +36,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
 #include <time.h>
 
 namespace core {
@@ -182,10 +181,7 @@ class FileRewrite {
   // True when every name of the original but its own is a link another run of the program made
   // into the trash, to replace the file next: not the user's hard links.
   [[nodiscard]] bool byAnotherRun() const {
-    struct stat st {};
-    if (::fstat(original_.fd(), &st) != 0) return false;
-    const int theirs = platform::trashLinksOfOtherRuns(static_cast<std::uint64_t>(st.st_dev),
-                                                       static_cast<std::uint64_t>(st.st_ino));
+    const int theirs = platform::trashLinksOfOtherRuns(original_.fd());
     return theirs > 0 && static_cast<std::uint64_t>(theirs) >= original_.links() - 1;
   }
 

@@ -196,7 +196,11 @@ std::vector<TrashLink> openLinks(std::string_view text) {
   return links;
 }
 
-int trashLinksOfOtherRuns(std::uint64_t dev, std::uint64_t ino) {
+int trashLinksOfOtherRuns(int fileFd) {
+  struct stat file {};
+  if (::fstat(fileFd, &file) != 0) return 0;
+  const auto dev = static_cast<std::uint64_t>(file.st_dev);
+  const auto ino = static_cast<std::uint64_t>(file.st_ino);
   const std::string folder = trashLinkRecordFolder();
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dirFd < 0) return 0;
