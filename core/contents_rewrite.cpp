@@ -166,12 +166,23 @@ class FileRewrite {
 
   bool openOriginal() {
     const int err = original_.open(path_);
+    if (err == 0 && original_.links() > 1 && byAnotherRun()) {
+      pipe_.addResult(msgMain(kMsgRewriteChangedByAnotherRun) + path_);
+      return fail(RewriteOutcome::Skipped);
+    }
     if (err == ELOOP || (err == 0 && original_.links() > 1)) {
       pipe_.addResult(msgMain(kMsgRewriteSkippedLink) + path_);
       return fail(RewriteOutcome::Skipped);
     }
     if (err != 0) return readFailed();
     return true;
+  }
+
+  // True when every name of the original but its own is a link another run of the program made
+  // into the trash, to replace the file next: not the user's hard links.
+  [[nodiscard]] bool byAnotherRun() const {
+    const int theirs = platform::trashLinksOfOtherRuns(original_.fd());
+    return theirs > 0 && static_cast<std::uint64_t>(theirs) >= original_.links() - 1;
   }
 
   bool writeContents() {

@@ -12,6 +12,7 @@
 #include "platform/replacement_file.h"
 #include "platform/test_trees.h"
 #include "platform/trash_copy.h"
+#include "platform/trash_link_record.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,47 @@ TEST_F(RewriteTest, LinksAreSkippedWithALineAndNothingChanges) {
   EXPECT_EQ(logged(), "{130}" + root_ + "link\r\n{130}" + root_ + "shared\r\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"link", "other name", "shared", "target"}));
   EXPECT_TRUE(trashed().empty());
+}
+
+// A second name that another run of the program, going on beside this one, gave the file in the
+// trash before it replaces the file is not the user's hard link: the file is left to that run,
+// and the line says so.
+TEST_F(RewriteTest, AFileAnotherRunLinkedIntoTheTrashIsLeftToThatRun) {
+  const std::string theirs = makeFile("theirs.txt", "abc");
+  const std::string shared = makeFile("shared.txt", "abc");
+  fs::create_hard_link(shared, base_ + "the user's other name");
+  fs::create_directories(trash_);
+  fs::create_directories(base_ + "env/XDG_DATA_HOME/Trash/info");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // The other run: its link written down, then made; it replaces the file later.
+    struct stat st {};
+    platform::TrashLinkRecord record;
+    const std::string entry = trash_ + "theirs.txt";
+    const bool ok = ::stat(theirs.c_str(), &st) == 0 &&
+                    record.add({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), entry,
+                                base_ + "env/XDG_DATA_HOME/Trash/info/theirs.txt.trashinfo", theirs}) == 0 &&
+                    ::link(theirs.c_str(), entry.c_str()) == 0;
+    (void)!::write(ready[1], ok ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ::close(ready[0]);
+  for (const std::string& path : {theirs, shared}) {
+    Upper upper;
+    EXPECT_EQ(rewrite(path, upper).outcome, RewriteOutcome::Skipped) << path;
+  }
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ASSERT_EQ(answer, 'y');
+  EXPECT_EQ(logged(), "{162}" + theirs + "\r\n{130}" + shared + "\r\n");
+  EXPECT_EQ(readAll(theirs), "abc");
 }
 
 TEST_F(RewriteTest, AFileChangedWhileItWasReadIsLeftAlone) {
@@ -796,8 +838,6 @@ TEST_F(BatchTest, AKilledBatchLeavesOriginalsTheNextRunRewrites) {
     const auto child = killedBatch(files, atLink, atStep ? std::nullopt : std::optional(delay));
     const std::string at = "seed " + std::to_string(seed) + " round " + std::to_string(round);
     ASSERT_FALSE(child.hung) << at;
-    std::vector<bool> newBefore;
-    for (int n = 0; n < kFiles; ++n) newBefore.push_back(readAll(files[static_cast<std::size_t>(n)]) != "file " + std::to_string(n));
 
     // The next run.
     session_.reset();
@@ -821,9 +861,8 @@ TEST_F(BatchTest, AKilledBatchLeavesOriginalsTheNextRunRewrites) {
       struct stat st {};
       ASSERT_EQ(::stat(f.c_str(), &st), 0) << at;
       EXPECT_EQ(st.st_nlink, 1u) << at << " " << f;
-      if (newBefore[static_cast<std::size_t>(n)]) {
-        EXPECT_NE(std::find(inTrash.begin(), inTrash.end(), original), inTrash.end()) << at << " " << f;
-      }
+      // Once: the killed run's link of a file it never replaced went with its batch.
+      EXPECT_EQ(std::count(inTrash.begin(), inTrash.end(), original), 1) << at << " " << f;
     }
     session_.reset();  // the run ends before the next one forks
   }

@@ -5,6 +5,7 @@
 #include "main_window/file_sort.h"
 #include "platform/own_temporary_test_support.h"
 #include "platform/replacement_file.h"
+#include "platform/test_home.h"
 #include "platform/test_temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <random>
 
@@ -46,7 +48,9 @@ const FileEntry* find(const std::vector<FileEntry>& v, const std::string& name) 
 class ListingFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tmp_.isValid());
+    ASSERT_TRUE(tmp_.isValid() && homeTmp_.isValid());
+    // The program's records (of the temporaries it writes) go to a home of the test's own.
+    home_.emplace(homeTmp_.path().toStdString(), platform::testing::IsolatedHome::perVariable("env/"));
     dir_ = tmp_.path().toStdString() + "/";
     write("plain.txt", "hello");
     write("big.bin", std::string(2000, 'x'));
@@ -76,7 +80,8 @@ class ListingFixture : public ::testing::Test {
     return s;
   }
 
-  platform::testing::TempDir tmp_;
+  platform::testing::TempDir tmp_, homeTmp_;
+  std::optional<platform::testing::IsolatedHome> home_;
   std::string dir_;
 };
 

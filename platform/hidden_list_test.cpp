@@ -1,5 +1,7 @@
 #include "platform/hidden_list.h"
 
+#include "platform/test_home.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -34,6 +36,8 @@ TEST(HiddenList, LinkedOrOversizedFileIgnored) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   const std::string dir = tmp.path().toStdString() + "/";
+  // A list is written through a temporary of the program's, which its records prove.
+  const testing::IsolatedHome home(dir + "env", testing::IsolatedHome::perVariable(""));
   std::ofstream(dir + "list") << "name\n";
   const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(dirFd, 0);
@@ -64,6 +68,8 @@ TEST(HiddenList, LinesAddedAtTheEndOnlyToTheFileAsLastSeen) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   const std::string dir = tmp.path().toStdString() + "/";
+  // A list is written through a temporary of the program's, which its records prove.
+  const testing::IsolatedHome home(dir + "env", testing::IsolatedHome::perVariable(""));
   const auto text = [&] {
     std::ifstream in(dir + ".hidden");
     return std::string(std::istreambuf_iterator<char>(in), {});

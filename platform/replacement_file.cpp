@@ -391,6 +391,9 @@ int ReplacementFile::finish(bool replace, bool syncFolder, bool syncData) {
   }
   const char* from = tmpName_.c_str();
   const char* to = name_.c_str();
+  // It takes its real name next: the mark of a temporary goes first, and the record of steps in
+  // flight proves it ours meanwhile. Under its real name it is the user's file.
+  if (!unnamed_ && fd_ >= 0) unmarkOwnTemporary(fd_);
   if (unnamed_) {
     // A link fails where the name is taken, as a rename that never replaces.
     if (linkUnnamed(fd_, dirFd_, to) != 0) return errno;
@@ -403,8 +406,7 @@ int ReplacementFile::finish(bool replace, bool syncFolder, bool syncData) {
     if (::linkat(dirFd_, from, dirFd_, to, 0) != 0) return errno;
     (void)::unlinkat(dirFd_, from, 0);
   }
-  // Under its real name it is the user's file: the mark of a temporary goes.
-  if (!unnamed_ && fd_ >= 0) unmarkOwnTemporary(fd_);
+  if (!unnamed_ && fd_ >= 0) forgetOwnTemporary(fd_);
   exists_ = unnamed_ = false;
   const int cerr = fd_ >= 0 ? closeChecked(fd_) : 0;
   fd_ = -1;
@@ -443,6 +445,9 @@ int ReplacementFile::commitExchanging(bool syncFolder) {
   if (!exists_ || unnamed_) return finish(true, syncFolder);
   const bool syncData = !synced_ && replacing_ == Durability::OnlyCopyAtStake;
   if (const int err = syncData ? sync() : settleHoles(); err != 0) return err;
+  // Unmarked before: the new file never carries the mark under its real name, and the record
+  // proves either file under the temporary name after a kill.
+  if (const int err = unmarkForExchange(fd_, dirFd_, name_); err != 0) return err;
   if (::renameat2(dirFd_, tmpName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
     const int err = errno;
     if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
@@ -457,6 +462,7 @@ int ReplacementFile::keepExchanged(bool syncFolder) {
   exchanged_ = false;
   exists_ = false;
   const int err = ::unlinkat(dirFd_, tmpName_.c_str(), 0) != 0 && errno != ENOENT ? errno : 0;
+  if (fd_ >= 0 && err == 0) forgetOwnTemporary(fd_);  // else the record still proves the old file there
   const int cerr = fd_ >= 0 ? closeChecked(fd_) : 0;
   fd_ = -1;
   if (syncFolder) (void)::fsync(dirFd_);
@@ -479,6 +485,7 @@ int ReplacementFile::discard() {
   }
   // Removed while still locked, so that nobody takes it for a leftover in between.
   const int err = ::unlinkat(dirFd_, tmpName_.c_str(), 0) != 0 && errno != ENOENT ? errno : 0;
+  if (fd_ >= 0 && err == 0) forgetOwnTemporary(fd_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (err != 0) return err;
@@ -585,9 +592,7 @@ int removeStaleTemporaries(std::string_view folder) {
 }
 
 int removeStaleTemporariesAt(int dirFd, const std::vector<std::string>& names) {
-  int removed = 0;
-  for (const std::string& name : names) removed += removeOwnLeftoverAt(dirFd, name.c_str()) ? 1 : 0;
-  return removed;
+  return removeOwnLeftoversAt(dirFd, names);
 }
 
 }  // namespace platform

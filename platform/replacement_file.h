@@ -5,7 +5,8 @@
 // touched; a crash at any instant leaves at the target's path either its old or its complete new
 // contents (at worst a temporary file ".<name>.vdk????????" stays behind in the folder, which
 // removeStaleTemporaries takes away where it can prove it ours: while it is written, its writer
-// holds a lock on it, and it carries the mark of own_temporary.h, which comes off at commit). A new
+// holds a lock on it, and the record of steps in flight proves it the program's until it has its
+// name, with the mark of own_temporary.h, which comes off before the rename). A new
 // file (createUnnamedIn) has no name at all until it is committed, where the file system allows.
 // The folder is opened once, through the run's StepScope when one holds it: every step of one
 // replacement acts in that same folder.

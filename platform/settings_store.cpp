@@ -384,10 +384,11 @@ bool replaceFile(const std::string& dir, const std::string& path, const std::str
   const std::string name = path.substr(path.rfind('/') + 1);
   std::string tmp;
   const int fd = createOwnTemporary(dfd, name, 0600, tmp);
-  bool ok = fd >= 0 && fchmod(fd, mode) == 0 && writeAll(fd, data) && fsync(fd) == 0 &&
-            renameat(dfd, tmp.c_str(), dfd, name.c_str()) == 0;
+  bool ok = fd >= 0 && fchmod(fd, mode) == 0 && writeAll(fd, data) && fsync(fd) == 0;
+  // Unmarked before it has its name (the record proves it meanwhile): the settings carry nothing of ours.
   if (ok) unmarkOwnTemporary(fd);
-  if (!ok && fd >= 0) unlinkat(dfd, tmp.c_str(), 0);
+  ok = ok && renameat(dfd, tmp.c_str(), dfd, name.c_str()) == 0;
+  if (fd >= 0 && (ok || unlinkat(dfd, tmp.c_str(), 0) == 0)) forgetOwnTemporary(fd);
   if (fd >= 0) close(fd);
   // Make the rename itself durable.
   if (ok) fsync(dfd);

@@ -471,7 +471,8 @@ std::vector<StepEntry> stepsInFlight(StepKind kind) {
       if (o.folder == folderIn(dataHome())) ownName = o.name;
     }
   }
-  const Folder dir(stepsInFlightFolder());
+  // A look makes nothing: where there is no folder, there is no record.
+  const Folder dir(folderIn(dataHome()));
   if (dir.fd() < 0) return found;
   for (const std::string& name : namesIn(dir.fd(), kRecordPrefix)) {
     if (name == ownName) continue;

@@ -77,9 +77,9 @@ int copyBytes(int src, int dirFd, const std::string& name) {
   if (err == 0 && ::ftruncate(out, st.st_size) != 0) err = errno;
   if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0) err = errno;
   if (err == 0 && ::fsync(out) != 0) err = errno;
+  if (err == 0) unmarkOwnTemporary(out);  // before it has its name: a trash entry carries nothing of ours
   if (err == 0) err = renameNoReplaceAt(dirFd, tmp.c_str(), dirFd, name.c_str());
-  if (err != 0) ::unlinkat(dirFd, tmp.c_str(), 0);
-  if (err == 0) unmarkOwnTemporary(out);
+  if (err == 0 || ::unlinkat(dirFd, tmp.c_str(), 0) == 0) forgetOwnTemporary(out);
   const int cerr = closeChecked(out);
   if (err == 0 && cerr != 0) {
     ::unlinkat(dirFd, name.c_str(), 0);

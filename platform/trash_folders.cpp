@@ -285,7 +285,7 @@ class PendingInfo {
     fd_ = createOwnTemporary(info_, infoName, 0600, name_);
   }
   ~PendingInfo() {
-    if (fd_ >= 0 && !named_) ::unlinkat(info_, name_.c_str(), 0);
+    if (fd_ >= 0 && !named_ && ::unlinkat(info_, name_.c_str(), 0) == 0) forgetOwnTemporary(fd_);
     if (fd_ >= 0) ::close(fd_);
   }
   PendingInfo(const PendingInfo&) = delete;
@@ -298,9 +298,12 @@ class PendingInfo {
   }
   // Gives the info file its name, never replacing one. 0, EEXIST or errno.
   int name(const std::string& infoName) {
+    // Unmarked before it has its name (the record proves it meanwhile): an info file under its
+    // name carries nothing of ours.
+    if (fd_ >= 0) unmarkOwnTemporary(fd_);
     const int err = renameNoReplaceAt(info_, name_.c_str(), info_, infoName.c_str());
     named_ = err == 0;
-    if (named_ && fd_ >= 0) unmarkOwnTemporary(fd_);
+    if (named_ && fd_ >= 0) forgetOwnTemporary(fd_);
     return err;
   }
 
@@ -380,10 +383,11 @@ void recoverPending(const Folder& folder) {
     const std::string target = whole ? infoName.substr(0, infoName.size() - kInfoSuffix.size()) : std::string();
     // Its data made it into files/: the entry is completed; else the info file is of nothing. (A
     // name too long to be read back from the temporary one is left as it is.)
-    const bool completed = whole && entryExists(folder.files.get(), target) &&
-                           renameNoReplaceAt(folder.info.get(), tmp.c_str(), folder.info.get(), infoName.c_str()) == 0;
-    if (completed) {
+    // Its entry in the record went as it was proven: the mark comes off before it has its name.
+    const bool completes = whole && entryExists(folder.files.get(), target);
+    if (completes) {
       unmarkOwnTemporary(fd);
+      (void)renameNoReplaceAt(folder.info.get(), tmp.c_str(), folder.info.get(), infoName.c_str());
     } else if (whole) {
       ::unlinkat(folder.info.get(), tmp.c_str(), 0);
     }

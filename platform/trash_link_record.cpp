@@ -180,6 +180,53 @@ int TrashLinkRecord::add(const TrashLink& link) {
   return err;
 }
 
+// The links of a record's text not settled by a later settling line.
+std::vector<TrashLink> openLinks(std::string_view text) {
+  RecordReader reader(text);
+  std::vector<TrashLink> links;
+  for (;;) {
+    if (reader.settledLine()) {
+      links.clear();
+      continue;
+    }
+    std::optional<TrashLink> link = reader.next();
+    if (!link) break;
+    links.push_back(std::move(*link));
+  }
+  return links;
+}
+
+int trashLinksOfOtherRuns(int fileFd) {
+  struct stat file {};
+  if (::fstat(fileFd, &file) != 0) return 0;
+  const auto dev = static_cast<std::uint64_t>(file.st_dev);
+  const auto ino = static_cast<std::uint64_t>(file.st_ino);
+  const std::string folder = trashLinkRecordFolder();
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return 0;
+  const std::string mine = std::string(kPrefix) + std::to_string(::getpid()) + "-";
+  int count = 0;
+  const int listFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (dir == nullptr && listFd >= 0) ::close(listFd);
+  while (dir != nullptr) {
+    const dirent* e = ::readdir(dir);
+    if (e == nullptr) break;
+    const std::string_view name(e->d_name);
+    if (!name.starts_with(kPrefix) || name.starts_with(mine)) continue;
+    const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      for (const TrashLink& l : openLinks(readAll(fd)))
+        if (l.dev == dev && l.ino == ino && absolute(l.file) && isFile(EntryAt(l.file), dev, ino)) ++count;
+    ::close(fd);
+  }
+  if (dir != nullptr) ::closedir(dir);
+  ::close(dirFd);
+  return count;
+}
+
 int settleInterruptedTrashLinks() {
   const std::string folder = trashLinkRecordFolder();
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -199,19 +246,7 @@ int settleInterruptedTrashLinks() {
     // A record still locked belongs to a run that is alive.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(dirFd, e->d_name, fd)) {
-      const std::string text = readAll(fd);
-      RecordReader reader(text);
-      std::vector<TrashLink> links;
-      for (;;) {
-        if (reader.settledLine()) {
-          links.clear();
-          continue;
-        }
-        std::optional<TrashLink> link = reader.next();
-        if (!link) break;
-        links.push_back(std::move(*link));
-      }
-      for (const TrashLink& link : links) removed += settle(link) ? 1 : 0;
+      for (const TrashLink& link : openLinks(readAll(fd))) removed += settle(link) ? 1 : 0;
       (void)::unlinkat(dirFd, e->d_name, 0);
     }
     ::close(fd);

@@ -60,6 +60,12 @@ class TrashLinkRecord {
 // at is left as it is).
 int settleInterruptedTrashLinks();
 
+// How many names of the open file fd are links into the trash that another process of the
+// program wrote down and has not settled: a run going on beside this one (or one killed before
+// its next settle) that is about to replace that file. Such a name is the program's, never the
+// user's hard link. 0 when none, or when the records cannot be read.
+[[nodiscard]] int trashLinksOfOtherRuns(int fd);
+
 // The folder of the records (appDataDir()/trash-links/), made when missing.
 [[nodiscard]] std::string trashLinkRecordFolder();
 

@@ -110,9 +110,14 @@ TEST_F(TrashTest, AKilledTrashingIsCompletedAndLeavesNoInfoFileWithoutItsData) {
     EXPECT_EQ(::write(fd, info.data(), info.size()), static_cast<ssize_t>(info.size()));
     return std::pair{fd, name};
   };
+  // Left by a process that ended, as a killed trashing's are.
+  const auto left = [&](const std::string& infoName) {
+    const testing::ChildOutcome child = testing::runInChild([&] { return pending(infoName).second; });
+    EXPECT_TRUE(child.exited && !child.report.empty()) << infoName;
+  };
   make(trash_ + "files/killed.txt", "data");
-  ::close(pending("killed.txt.trashinfo").first);
-  ::close(pending("orphan.txt.trashinfo").first);
+  left("killed.txt.trashinfo");
+  left("orphan.txt.trashinfo");
   make(trash_ + "files/busy.txt", "busy");
   const auto [held, busy] = pending("busy.txt.trashinfo");
   make(trash_ + "files/theirs.txt", "theirs");

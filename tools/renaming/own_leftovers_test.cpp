@@ -1,6 +1,7 @@
 // The renaming tools over a tree that holds a leftover of the program (a temporary file a killed
 // run left) beside files of the user's that merely have a temporary file's name: each removes the
 // leftover and nothing else.
+#include "platform/own_temporary.h"
 #include "platform/own_temporary_test_support.h"
 #include "tools/renaming/case_run.h"
 #include "tools/renaming/case_trim_test_support.h"
@@ -9,6 +10,8 @@
 
 #include <filesystem>
 #include <functional>
+
+#include <sys/xattr.h>
 
 namespace tools {
 namespace {
@@ -58,6 +61,61 @@ TEST_F(OwnLeftovers, RenamingToolsRemoveOnlyTheLeftover) {
     EXPECT_FALSE(fs::exists(below)) << row.name << "\n" << report();
     EXPECT_EQ(readAll(root_ + platform::testing::kLookAlike), "the user's") << row.name;
     EXPECT_EQ(readAll(root_ + "sub/.diary.vdk20261211"), "the user's too") << row.name;
+  }
+}
+
+// A look-alike of the user's that a contents tool rewrote (hidden files listed) is the user's file
+// under its real name: it carries no mark, and the next run of every renaming tool leaves it.
+TEST_F(OwnLeftovers, ALookAlikeAContentsToolRewroteSurvivesEveryTool) {
+  struct Row {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Row contents[] = {
+      {"case_contents",
+       [&] {
+         (void)runCaseChanger(pipe_, form_,
+                              {.mode = CaseMode::Contents, .styles = {.name = CaseStyle::Upper}, .withSubfolders = true,
+                               .withHidden = true},
+                              msg_);
+       }},
+      {"trim_contents",
+       [&] {
+         (void)runTrimmer(pipe_, form_, {.mode = TrimMode::Contents, .count = 1, .withSubfolders = true, .withHidden = true},
+                          msg_);
+       }},
+  };
+  const Row next[] = {
+      {"rename",
+       [&] {
+         (void)ren::renameRun(pipe_, form_, {.startRule = "<oldFileNameNoExt>-x", .withSubfolders = true}, msg_);
+       }},
+      {"trim", [&] { (void)runTrimmer(pipe_, form_, {.count = 1, .withSubfolders = true}, msg_); }},
+      {"case_contents",
+       [&] {
+         (void)runCaseChanger(pipe_, form_,
+                              {.mode = CaseMode::Contents, .styles = {.name = CaseStyle::Upper}, .withSubfolders = true},
+                              msg_);
+       }},
+  };
+  const std::string lookAlike = root_ + platform::testing::kLookAlike;
+  for (const Row& rewrite : contents) {
+    for (const Row& then : next) {
+      fs::remove_all(root_);
+      fs::create_directories(root_ + "sub");
+      makeFile("abc.txt", "some words\n");
+      makeFile(platform::testing::kLookAlike, "the user's words\n");
+      host_.listHidden = true;
+      rewrite.run();
+      host_.listHidden = false;
+      const std::string rewritten = readAll(lookAlike);
+      ASSERT_NE(rewritten, "the user's words\n") << rewrite.name << " did not rewrite it\n" << report();
+      char value[256];
+      EXPECT_LT(::getxattr(lookAlike.c_str(), platform::kTemporaryXattr, value, sizeof value), 0) << rewrite.name;
+      (void)platform::testing::abandonedTemporary(root_ + "abc.txt");  // a leftover for the next run to sweep
+      then.run();
+      EXPECT_EQ(readAll(lookAlike), rewritten) << rewrite.name << ", then " << then.name << "\n" << report();
+    }
   }
 }
 

@@ -7,12 +7,16 @@
 #include "core/pipeline_test_support.h"
 #include "core/wildcard.h"
 #include "platform/fault_test_support.h"
+#include "platform/kill_test_support.h"
+#include "platform/replacement_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 
 namespace tools::text {
 namespace {
@@ -355,6 +359,59 @@ TEST_F(ReplaceRunTest, ARunListRebuildsTheFolderListAndKeepsEveryReport) {
   const std::size_t failed = r.find("{83}");
   ASSERT_NE(failed, std::string::npos) << r;
   EXPECT_EQ(r.find("{83}", failed + 1), std::string::npos);
+}
+
+// A replace over 2,000 files killed at random moments, with the originals kept in the trash or
+// not: the next run leaves nothing under a temporary name (least of all a file's old contents,
+// which a kill between the exchange of the two names and the removal of the old one left there),
+// and every file holds its new contents. On a tmpfs where the test may mount one (a disk that
+// discards each freed block makes the thousands of removals slow), else where it is.
+TEST_F(ReplaceRunTest, AKillAtAnyMomentLeavesNothingUnderATemporaryNameAfterTheNextRun) {
+  constexpr int kFolders = 4, kPerFolder = 500, kRounds = 40;
+  const std::uint64_t seed = platform::testing::killSeed();
+  const platform::testing::ChildOutcome child = platform::testing::runInChild([&]() -> std::string {
+    std::string out;
+    const std::string side = base_.substr(0, base_.size() - 1) + "-side";
+    const auto shell = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
+    if (platform::testing::privateMounts().empty() && shell("cp -a '" + base_ + ".' '" + side + "/'") &&
+        platform::testing::mountSmallTmpfs(base_, std::size_t{512} << 20).empty()) {
+      if (!shell("cp -a '" + side + "/.' '" + base_ + "'")) return "the test's files could not be put back";
+    } else {
+      out += "(not on tmpfs) ";
+    }
+    std::mt19937_64 random(seed);
+    const auto makeTree = [&] {
+      fs::remove_all(root_);
+      for (int d = 0; d < kFolders; ++d) {
+        fs::create_directories(root_ + "d" + std::to_string(d));
+        for (int n = 0; n < kPerFolder; ++n)
+          makeFile("d" + std::to_string(d) + "/f" + std::to_string(n) + ".txt", "file " + std::to_string(n) + " word\n");
+      }
+    };
+    const auto replace = [&] { (void)run({{.search = "word", .replacement = "w"}}, {.withSubfolders = true}); };
+    makeTree();
+    const auto whole = platform::testing::runKilledAfter(replace, std::nullopt, std::chrono::seconds(300));
+    if (!whole.finished) return out + "the whole run did not finish";
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string at = "seed " + std::to_string(seed) + " round " + std::to_string(round) + ": ";
+      core::saveSet("sendContent", round % 2 == 0 ? "0" : "1");  // the originals to the trash, or not
+      makeTree();
+      const auto delay = std::chrono::nanoseconds(
+          static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(whole.lasted.count() + 1)));
+      const auto killed = platform::testing::runKilledAfter(replace, delay, std::chrono::seconds(300));
+      if (killed.hung) return out + at + "hung";
+      replace();  // the next run
+      for (const auto& e : fs::recursive_directory_iterator(root_)) {
+        if (!e.is_regular_file()) continue;
+        const std::string path = e.path().string();
+        if (platform::isTemporaryName(e.path().filename().string())) out += at + "left " + path + ": " + readAll(path);
+        else if (readAll(path).find("word") != std::string::npos) out += at + "old contents in " + path + "\n";
+      }
+    }
+    return out;
+  });
+  ASSERT_TRUE(child.exited);
+  EXPECT_TRUE(child.report.empty() || child.report == "(not on tmpfs) ") << child.report;
 }
 
 }  // namespace
