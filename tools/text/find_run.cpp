@@ -9,6 +9,7 @@
 #include "core/vb.h"
 #include "platform/file_head.h"
 #include "platform/fs.h"
+#include "platform/processors.h"
 #include "tools/text/find_read_ahead.h"
 #include "tools/text/find_targets.h"
 
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace tools::text {
 
@@ -24,12 +24,10 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 constexpr int kNameCadence = 1001;  // names tested between two looks at Cancel
-// Helpers reading ahead while the files come from memory: as many as the processors leave beside
-// the run and the walk, at most six (more only contend for the kernel's locks).
-int helpersInMemory() {
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(processors - 2, 1, 6);
-}
+// Helpers reading ahead while the files come from memory: as many as the idle processors leave
+// beside the run and the walk, at least one and at most six (more only contend for the kernel's
+// locks). On a busy machine a helper beyond the idle processors would take turns with the run.
+int helpersInMemory() { return std::clamp(platform::idleProcessors() - 1, 1, 6); }
 // Files the helpers may be ahead of the run: enough for them to reach a large file well before
 // the run does, which then seldom waits for it.
 constexpr std::size_t kFilesAhead = 1024;
