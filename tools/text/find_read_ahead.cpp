@@ -80,7 +80,7 @@ void ReadAhead::start(const std::string& root, Plan plan) {
   // Without the run's folder no path can be reached safely: every file is left to the run.
   if (root_->error() != 0) return;
   plan_ = std::move(plan);
-  active_.store(std::max(limits_.helpers, 1));
+  active_.store(std::max(limits_.helpers, 0));
   for (int i = 0; i < std::max(limits_.helpersOnDisk, active_.load()); ++i)
     threads_.emplace_back([this, i] { helper(i); });
   if (plan_.list && plan_.opens) threads_.emplace_back([this] { walker(); });
@@ -238,10 +238,12 @@ std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
     // Nearly always the front: the run takes the paths in the order they were given.
     const auto at = std::find_if(slots_.begin(), slots_.end(), [&](const Slot* s) { return s->path == path; });
     if (at == slots_.end()) return std::nullopt;
+    const std::size_t index = static_cast<std::size_t>(at - slots_.begin());
+    Slot* const found = *at;
     // Only a finding made to its end: a file a helper has not started, or is reading now, the run
     // reads itself rather than wait (on a busy machine that helper may not have a processor).
-    if (Slot* slot = *at; slot->state.load() == State::Done) finding = std::move(slot->finding);
-    drop(static_cast<std::size_t>(at - slots_.begin()) + 1);
+    if (found->state.load() == State::Done) finding = std::move(found->finding);
+    drop(index + 1);
     wake = worthWaking();
   }
   if (wake) work_.notify_all();
@@ -301,18 +303,13 @@ std::size_t ReadAhead::batchSize() const {
   return std::clamp<std::size_t>(waiting / (2 * helpers), 1, kLargestBatch);
 }
 
-bool ReadAhead::waitedOnDisk(std::chrono::steady_clock::duration took, std::size_t bytes) {
-  constexpr auto kNoticeable = std::chrono::microseconds(50);
-  return took >= kNoticeable && static_cast<double>(bytes) / std::chrono::duration<double>(took).count() < 200e6;
-}
-
-void ReadAhead::noteRead(std::chrono::steady_clock::duration took, std::size_t bytes) {
+void ReadAhead::noteRead(bool waited) {
   const int all = std::max(limits_.helpersOnDisk, limits_.helpers);
   if (active_.load(std::memory_order_relaxed) >= all) return;
-  // Each read that waited counts 4, each fast one takes 1 off: a few close together decide.
+  // Each read that waited counts 4, each one from memory takes 1 off: a few close together decide.
   constexpr int kAllAt = 12;
   int score = slowReads_.load(std::memory_order_relaxed);
-  if (waitedOnDisk(took, bytes)) score = slowReads_.fetch_add(4) + 4;
+  if (waited) score = slowReads_.fetch_add(4) + 4;
   else
     while (score > 0 && !slowReads_.compare_exchange_weak(score, score - 1)) {
     }
@@ -471,9 +468,10 @@ std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMat
     const std::size_t want = k == plan.count ? static_cast<std::size_t>(plan.lastLength) : kFindPieceSize;
     std::size_t got = 0;
     // A read that fails or comes short is the run's to meet and report.
-    const auto before = std::chrono::steady_clock::now();
-    if (file.read((k - 1) * kFindPieceSize, want, piece, got) != 0 || got < want) return std::nullopt;
-    if (k == 1) noteRead(std::chrono::steady_clock::now() - before, got);
+    bool waited = false;
+    if (file.read((k - 1) * kFindPieceSize, want, piece, got, k == 1 ? &waited : nullptr) != 0 || got < want)
+      return std::nullopt;
+    if (k == 1) noteRead(waited);
     if (matcher.feed(std::string_view(piece, got))) {
       finding.matchedInPiece = k;
       break;

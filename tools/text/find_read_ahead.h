@@ -128,10 +128,11 @@ class ReadAhead {
   // change since the helper's look could not show in its times. The run then reads the file
   // itself; with a finding it still looks whether the file is the version the finding names.
   [[nodiscard]] std::optional<AheadFinding> take(std::string_view path);
-  // Whether a read of bytes that took this long waited on the disk (or lost the processor): slower
-  // than memory, under 200 MB/s, and long enough to notice. A few such reads close together
-  // tell that the files come from the disk.
-  [[nodiscard]] static bool waitedOnDisk(std::chrono::steady_clock::duration took, std::size_t bytes);
+  // A read of the run's (or a helper's) waited on the disk, or came from memory: a few that waited
+  // close together tell that the files come from the disk, and set every helper to work (on a
+  // tree in memory more of them only take the processors from the run). May be called from any
+  // thread.
+  void noteRead(bool waited);
   // Waits until the helpers have read every path in the window and listed what there is room
   // for, and the walk is done, or timeout passed (tests): whether they had.
   [[nodiscard]] bool waitIdle(std::chrono::milliseconds timeout);
@@ -160,9 +161,6 @@ class ReadAhead {
   };
 
   void helper(int index);
-  // A helper's read of bytes took this long: enough of them waiting on the disk set every helper
-  // to work (on a tree in memory more of them only take the processor from the run).
-  void noteRead(std::chrono::steady_clock::duration took, std::size_t bytes);
   // The walk: the run's folders, in the run's order, for the helpers to list.
   void walker();
   // A helper lists the walk's folder at place (found with identity seen) and hands the listing on.
@@ -227,7 +225,7 @@ class ReadAhead {
   bool stop_ = false;             // under the lock
   std::atomic<bool> stopping_{false};  // stop_, for a helper between the files of its batch
   std::atomic<int> active_{0};    // helpers with an index below this work (changed under the lock)
-  std::atomic<int> slowReads_{0};  // the helpers' reads that waited, by the rule of waitedOnDisk
+  std::atomic<int> slowReads_{0};  // the reads that waited, by the rule of noteRead
   std::vector<std::thread> threads_;
 };
 

@@ -48,7 +48,8 @@ struct FindOptions {
   // their reads wait on the disk.
   int readAheadHelpers = 6;
   // They start at once where the host can list the run's folders ahead of it (RunHost::jobListing),
-  // else once the run's reads show that they wait on the disk; with this, from the first file.
+  // else once the run's reads show that they wait on the disk; with this (tests), from the first
+  // file, and all of them read whatever the machine's load.
   bool readAheadAtOnce = false;
   // When given, set to how many files of a contents search the helpers' findings judged (tests
   // and benchmarks look; the results are the same whatever it says).
