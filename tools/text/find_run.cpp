@@ -14,7 +14,6 @@
 #include "tools/text/find_targets.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 
