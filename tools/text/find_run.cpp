@@ -55,9 +55,9 @@ class WordFinder {
         if (options_.readAheadHelpers > 0) {
           // Some read while the files come from memory, all of them once the helpers' reads wait
           // on the disk.
-          ahead_.emplace(ReadAhead::Limits{.helpers = options_.readAheadAtOnce
-                                                           ? options_.readAheadHelpers
-                                                           : std::min(options_.readAheadHelpers, helpersInMemory()),
+          inMemory_ = options_.readAheadAtOnce ? options_.readAheadHelpers
+                                               : std::min(options_.readAheadHelpers, helpersInMemory());
+          ahead_.emplace(ReadAhead::Limits{.helpers = inMemory_,
                                            .helpersOnDisk = options_.readAheadHelpers,
                                            .window = kFilesAhead},
                          matcher_);
@@ -65,12 +65,13 @@ class WordFinder {
           // keeps the previous run's list has none: at its start then). With the host's job
           // listing a walk beside the run's finds the folders and the helpers list them: they go
           // on from folder to folder and pay their way on a tree in memory too, so they start at
-          // once.
+          // once, where a processor is idle for them (else, as without the listing, once the
+          // run's reads wait on the disk: a walk beside the run would only take its processor).
           const auto begin = [this] {
             if (!root_.empty() || pipe_.dirList().empty()) return;
             root_ = pipe_.dirList().front();
             listing_ = pipe_.host().jobListing();
-            if (listing_ || options_.readAheadAtOnce) startReadAhead();
+            if ((listing_ && inMemory_ > 0) || options_.readAheadAtOnce) startReadAhead();
           };
           hooks.beforeWalk = begin;
           hooks.onStart = begin;
@@ -237,6 +238,7 @@ class WordFinder {
   long long judgedAhead_ = 0;       // files the helpers' findings judged
   int slowReads_ = 0;               // how many of the run's last reads waited, by the rule above
   bool started_ = false;            // the helpers were started
+  int inMemory_ = 0;                // helpers that read while the files come from memory
   std::string root_;                // the run's start folder, where the helpers may read
   core::JobListing listing_;        // the host's, for the helpers; empty: none
   std::vector<std::string> names_;  // the folder's files, for the helpers
