@@ -14,7 +14,7 @@ int usableProcessors() {
   return std::max(CPU_COUNT(&set), 1);
 }
 
-int idleProcessors() {
+int idleProcessors(int mine) {
   const int usable = usableProcessors();
   // "0.52 0.41 0.30 3/612 12345": the fourth field counts the runnable threads, this one among them.
   std::FILE* in = std::fopen("/proc/loadavg", "re");
@@ -24,7 +24,8 @@ int idleProcessors() {
   const bool read = std::fscanf(in, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &runnable, &all) == 5;
   std::fclose(in);
   if (!read || runnable < 1) return usable - 1;
-  return std::clamp(usable - runnable, 0, usable - 1);
+  const int others = std::max(runnable - std::max(mine, 1), 0);
+  return std::clamp(usable - 1 - others, 0, usable - 1);
 }
 
 }  // namespace platform

@@ -8,9 +8,10 @@ namespace platform {
 
 // The processors this process may run on (its affinity), at least 1.
 [[nodiscard]] int usableProcessors();
-// The usable processors that no runnable thread of the system holds now, the calling thread
-// left out (it is running, to ask): from 0 to usableProcessors() - 1. Where the count cannot be
-// read, usableProcessors() - 1.
-[[nodiscard]] int idleProcessors();
+// The usable processors that no runnable thread of the system holds now, beside the calling
+// thread: from 0 to usableProcessors() - 1. mine: the runnable threads of the caller's own that
+// are not to be counted as others' (the caller among them: it is running, to ask). Where the
+// count cannot be read, usableProcessors() - 1.
+[[nodiscard]] int idleProcessors(int mine = 1);
 
 }  // namespace platform

@@ -305,7 +305,7 @@ std::size_t ReadAhead::batchSize() const {
 
 void ReadAhead::noteRead(bool waited) {
   const int all = std::max(limits_.helpersOnDisk, limits_.helpers);
-  if (active_.load(std::memory_order_relaxed) >= all) return;
+  if (onDiskSeen_.load(std::memory_order_relaxed)) return;
   // Each read that waited counts 4, each one from memory takes 1 off: a few close together decide.
   constexpr int kAllAt = 12;
   int score = slowReads_.load(std::memory_order_relaxed);
@@ -316,10 +316,23 @@ void ReadAhead::noteRead(bool waited) {
   if (score >= kAllAt) {
     {
       const std::lock_guard lock(lock_);
-      active_.store(std::max(active_.load(), all));
+      if (stop_) return;
+      onDisk_ = true;
+      onDiskSeen_.store(true);
+      active_.store(all);
     }
     activated_.notify_all();
   }
+}
+
+void ReadAhead::setHelpers(int count) {
+  const int all = std::max(limits_.helpersOnDisk, limits_.helpers);
+  {
+    const std::lock_guard lock(lock_);
+    if (stop_ || onDisk_) return;
+    active_.store(std::clamp(count, 0, all));
+  }
+  activated_.notify_all();
 }
 
 void ReadAhead::helper(int index) {

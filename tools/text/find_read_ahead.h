@@ -128,6 +128,12 @@ class ReadAhead {
   // change since the helper's look could not show in its times. The run then reads the file
   // itself; with a finding it still looks whether the file is the version the finding names.
   [[nodiscard]] std::optional<AheadFinding> take(std::string_view path);
+  // From now on count helpers (at most all of them) read while the files come from memory; those
+  // beyond it finish the files they hold and sleep. Once the reads wait on the disk all work, and
+  // this changes nothing.
+  void setHelpers(int count);
+  // The helpers at work now (not asleep for want of processors).
+  [[nodiscard]] int helpersAtWork() const { return active_.load(std::memory_order_relaxed); }
   // A read of the run's (or a helper's) waited on the disk, or came from memory: a few that waited
   // close together tell that the files come from the disk, and set every helper to work (on a
   // tree in memory more of them only take the processors from the run). May be called from any
@@ -225,6 +231,8 @@ class ReadAhead {
   bool stop_ = false;             // under the lock
   std::atomic<bool> stopping_{false};  // stop_, for a helper between the files of its batch
   std::atomic<int> active_{0};    // helpers with an index below this work (changed under the lock)
+  bool onDisk_ = false;           // the reads wait on the disk: all helpers work (under the lock)
+  std::atomic<bool> onDiskSeen_{false};  // onDisk_, for noteRead without the lock
   std::atomic<int> slowReads_{0};  // the reads that waited, by the rule of noteRead
   std::vector<std::thread> threads_;
 };

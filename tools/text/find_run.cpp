@@ -27,7 +27,8 @@ constexpr int kNameCadence = 1001;  // names tested between two looks at Cancel
 // processors beside the run, at most six (more only contend for the kernel's locks), and none
 // where every processor is busy. A helper beyond the idle processors would take turns with the
 // run, or with the other threads of its group, and make it slower than it is alone.
-int helpersInMemory() { return std::clamp(platform::idleProcessors(), 0, 6); }
+constexpr int kMostInMemory = 6;
+int helpersInMemory() { return std::clamp(platform::idleProcessors(), 0, kMostInMemory); }
 // Files the helpers may be ahead of the run: enough for them to reach a large file well before
 // the run does, which then seldom waits for it.
 constexpr std::size_t kFilesAhead = 1024;
@@ -161,7 +162,21 @@ class WordFinder {
     ahead_->enterFolder(folder, names_);
   }
 
+  // Every so many files the run looks again how many processors are idle beside it and its
+  // helpers, and sets as many helpers to work (none where the machine has become busy): a load
+  // that comes or goes while the run is under way changes their number.
+  void lookAtProcessors() {
+    constexpr int kFilesBetweenLooks = 256;
+    if (options_.readAheadAtOnce || ++sinceLook_ < kFilesBetweenLooks) return;
+    sinceLook_ = 0;
+    const int mine = 1 + (started_ ? ahead_->helpersAtWork() : 0);
+    inMemory_ = std::min(options_.readAheadHelpers, std::clamp(platform::idleProcessors(mine), 0, kMostInMemory));
+    if (!started_ && listing_ && inMemory_ > 0) startReadAhead();
+    if (started_) ahead_->setHelpers(inMemory_);
+  }
+
   core::StepResult searchContents(core::RunItem& item) {
+    if (ahead_) lookAtProcessors();
     const std::string& path = item.path();
     const std::optional<AheadFinding> finding = ahead_ ? ahead_->take(path) : std::nullopt;
     // The file the check opened is the one read: one look-up (the listing's type passed on), and a
@@ -239,6 +254,7 @@ class WordFinder {
   int slowReads_ = 0;               // how many of the run's last reads waited, by the rule above
   bool started_ = false;            // the helpers were started
   int inMemory_ = 0;                // helpers that read while the files come from memory
+  int sinceLook_ = 0;               // files since the run last looked at the processors
   std::string root_;                // the run's start folder, where the helpers may read
   core::JobListing listing_;        // the host's, for the helpers; empty: none
   std::vector<std::string> names_;  // the folder's files, for the helpers
