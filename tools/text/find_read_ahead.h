@@ -79,7 +79,7 @@ struct AheadFinding {
 class ReadAhead {
  public:
   struct Limits {
-    int helpers = 3;        // reading ahead while the files come from memory
+    int helpers = 3;        // reading ahead while the files come from memory (0: none, until they wait)
     int helpersOnDisk = 0;  // in all, once the helpers' reads wait on the disk (at least helpers)
     std::size_t window = 64;               // files ahead of the run at most
     std::uint64_t largestFile = 16 << 20;  // larger files are left to the run
