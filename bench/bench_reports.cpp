@@ -13,8 +13,11 @@
 // Last, a tree shaped like a real one (bench_real_tree.h: 10,000 files of every size in 850
 // folders, text and binary), one word held by some of its text files: the finder against
 // "grep -rlF", "rg -j1 -lF" (one thread, as ours matches on one) and "rg -lF" (all its threads;
-// goal 1.5), with the files in the page cache and, where this may drop the caches (root), cold
-// before each run; the lister against find. BENCH_REAL_ONLY: only the real-shaped tree.
+// goal 1.5), with the files in the page cache, again beside four busy processes that the benchmark
+// starts and stops itself (goals: 1 against "rg -j1", 1.5 against "rg"), and, where this may drop
+// the caches (root), cold before each run; ours with its helpers against ours without them, quiet
+// and loaded; the lister against find. BENCH_REAL_ONLY: only the real-shaped tree.
+#include "bench/bench_load.h"
 #include "bench/bench_real_tree.h"
 #include "bench/bench_small_tree.h"
 #include "bench/bench_support.h"
@@ -37,6 +40,7 @@
 #include <cstdlib>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -255,46 +259,68 @@ int main(int argc, char** argv) {
     print("real_find_only_judged_ahead", static_cast<double>(judged), "files");
     return 0;
   }
-  int helpers = tools::text::FindOptions{}.readAheadHelpers;
-  for (const bool cold : {false, true}) {
+  // Ours as the program runs it (with its helpers), or without its read-ahead.
+  const int defaultHelpers = tools::text::FindOptions{}.readAheadHelpers;
+  long long ours = -1;
+  const auto oursWith = [&](int helpers) {
+    return [&, helpers] {
+      (void)tools::text::findWords(
+          pipe, nullptr, {.text = word, .matchCase = true, .withSubfolders = true, .readAheadHelpers = helpers},
+          findMsg);
+      const std::string& text = host.results.back().text;
+      // The hits are the lines between the first two tab lines.
+      const std::size_t from = text.find("\t\r\n"), to = text.find("\t", from + 1);
+      ours = from == std::string::npos ? 0
+                                       : std::count(text.begin() + static_cast<std::ptrdiff_t>(from + 3),
+                                                    text.begin() + static_cast<std::ptrdiff_t>(to), '\n');
+      host.results.clear();
+    };
+  };
+  // Quiet and warm, then warm beside a load (kLoadProcesses busy processes, started and stopped
+  // here: the helpers must hold their own on a busy desktop), then cold.
+  constexpr int kLoadProcesses = 4;
+  enum class Mode { Warm, Loaded, Cold };
+  for (const Mode mode : {Mode::Warm, Mode::Loaded, Mode::Cold}) {
+    const bool cold = mode == Mode::Cold;
     if (cold && !canDrop) {
       std::printf("note: real_find_cold not measured: the page cache cannot be dropped here\n");
       break;
     }
+    const std::string prefix = mode == Mode::Warm ? "real_find_" : mode == Mode::Loaded ? "real_find_loaded_" : "real_find_cold_";
+    std::optional<bench::BackgroundLoad> load;
+    if (mode == Mode::Loaded) {
+      load.emplace(kLoadProcesses);
+      print(prefix + "load_processes", load->processes(), "processes");
+    }
+    // A busy machine spreads the times: more rounds for the medians.
+    const int rounds = mode == Mode::Loaded ? 7 : 3;
     for (const Peer& peer : peers) {
-      long long ours = -1, theirs = -1;
-      const auto oursRun = [&] {
-        (void)tools::text::findWords(
-            pipe, nullptr, {.text = word, .matchCase = true, .withSubfolders = true, .readAheadHelpers = helpers},
-            findMsg);
-        const std::string& text = host.results.back().text;
-        // The hits are the lines between the first two tab lines.
-        const std::size_t from = text.find("\t\r\n"), to = text.find("\t", from + 1);
-        ours = from == std::string::npos ? 0
-                                         : std::count(text.begin() + static_cast<std::ptrdiff_t>(from + 3),
-                                                      text.begin() + static_cast<std::ptrdiff_t>(to), '\n');
-        host.results.clear();
-      };
+      long long theirs = -1;
+      const std::function<void()> oursRun =
+          oursWith(std::string_view(peer.name).starts_with("alone") ? 0 : defaultHelpers);
       const auto peerRun = [&] {
         const std::string out = scratch + "peer.out";
         if (bench::runProgram(peer.program, peer.args, out) < 0) return;
         std::ifstream in(out);
         theirs = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
       };
-      const std::string name = std::string(cold ? "real_find_cold_" : "real_find_") + peer.name;
-      helpers = std::string_view(peer.name).starts_with("alone") ? 0 : tools::text::FindOptions{}.readAheadHelpers;
+      const std::string name = prefix + peer.name;
       if (!cold) {
         oursRun();
         peerRun();
       }
       const std::function<void()> prepare = cold ? std::function<void()>(dropCaches) : std::function<void()>();
-      bench::printCompared(name, bench::alternatingMedians(3, prepare, oursRun, prepare, peerRun));
+      bench::printCompared(name, bench::alternatingMedians(rounds, prepare, oursRun, prepare, peerRun));
       if (theirs < 0) std::printf("note: %s not measured: %s is not installed\n", name.c_str(), peer.program);
       if (ours != theirs || ours != made.withNeedle)
         std::fprintf(stderr, "%s: ours %lld files, %s %lld, made %lld\n", name.c_str(), ours, peer.name, theirs,
                      made.withNeedle);
       print(name + "_same_result", ours == theirs && ours == made.withNeedle ? 1 : 0, "bool");
     }
+    // Ours with its helpers against ours without them (below 1: the helpers pay their way).
+    if (!cold)
+      bench::printCompared(prefix + "helpers_vs_alone",
+                           bench::alternatingMedians(rounds, {}, oursWith(defaultHelpers), {}, oursWith(0)));
   }
   lister("real_list", real);
   return 0;

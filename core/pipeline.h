@@ -138,9 +138,10 @@ struct UsableChecks {
   // name first; the type of what opened is still checked.
   const ListEntry* listed = nullptr;
   // Access::Read without a binary test: the version of the file as a reader ahead of the run
-  // opened and read it, a moment ago, through the run's own start folder. That read stands for
-  // the run's: the file is usable with that size, nothing is looked at or opened (keep stays
-  // empty: the caller uses what that reader found).
+  // opened and read it, through the run's own start folder. The entry is looked at now (not
+  // following a link): when it is that very version, that read stands for the run's, the file is
+  // usable with that size and nothing is opened (keep stays empty: the caller uses what that
+  // reader found); otherwise the file is checked, and kept open, as without it.
   const platform::FileVersion* seenAhead = nullptr;
 };
 

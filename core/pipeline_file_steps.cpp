@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "core/vb.h"
 #include "platform/file_head.h"
+#include "platform/file_identity.h"
 #include "platform/fs.h"
 #include "platform/hidden_list.h"
 #include "platform/hidden_moves.h"
@@ -80,7 +81,11 @@ int Pipeline::checkFileUsable(const std::string& path, const UsableChecks& check
   // One open and at most 35 bytes read per file: runs call this for every file they touch.
   const bool wantHead = checks.binaryTest && flags_.protectOn;
   const std::size_t headBytes = wantHead ? kBinaryProbe : 0;
-  if (checks.seenAhead != nullptr && checks.access == Access::Read && !wantHead) {
+  // A reader ahead of the run read this file: its read stands for the run's only when the file
+  // the run looks at now is provably that one (same file, size and times); anything else (gone,
+  // replaced, changed, a link now) the run opens and reads itself, as without that reader.
+  if (checks.seenAhead != nullptr && checks.access == Access::Read && !wantHead &&
+      platform::regularFileVersion(path) == *checks.seenAhead) {
     recordFileSize(checks.seenAhead->size);
     if (checks.seenAhead->size == 0 && checks.skipEmpty) {
       if (checks.log) addResult(msgMain(115) + path);

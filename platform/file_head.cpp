@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -53,9 +54,23 @@ int HeldFile::release() {
   return fd;
 }
 
-int HeldFile::read(std::uint64_t offset, std::size_t length, char* into, std::size_t& got) const {
+int HeldFile::read(std::uint64_t offset, std::size_t length, char* into, std::size_t& got, bool* waited) const {
   got = 0;
   if (fd_ < 0) return EBADF;
+  // With waited: first what the page cache holds, without waiting; what comes after that from a
+  // plain read came from the disk. A file system that cannot read so tells nothing.
+  bool probing = waited != nullptr;
+  if (probing) {
+    *waited = false;
+    struct iovec part {into, length};
+    ssize_t r;
+    do r = ::preadv2(fd_, &part, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    while (r < 0 && errno == EINTR);
+    if (r == 0) return 0;  // the file ends here
+    if (r > 0) got = static_cast<std::size_t>(r);
+    else if (errno == EOPNOTSUPP || errno == EINVAL) probing = false;
+    else if (errno != EAGAIN) return errno;
+  }
   while (got < length) {
     const ssize_t r = ::pread(fd_, into + got, length - got, static_cast<off_t>(offset + got));
     if (r < 0 && errno == EINTR) continue;
@@ -65,6 +80,7 @@ int HeldFile::read(std::uint64_t offset, std::size_t length, char* into, std::si
       return err;
     }
     if (r == 0) break;  // the file ends here
+    if (probing) *waited = true;
     got += static_cast<std::size_t>(r);
   }
   return 0;

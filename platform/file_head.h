@@ -68,8 +68,9 @@ class HeldFile {
   // Up to length bytes from the 0-based offset into into (room for length bytes, the caller's,
   // so that one buffer serves every file of a run and nothing is cleared first): got says how many
   // were read, less than length only where the file ends first. 0 or errno (EBADF when nothing is
-  // held; got then 0).
-  int read(std::uint64_t offset, std::size_t length, char* into, std::size_t& got) const;
+  // held; got then 0). With waited: set to whether some of the bytes were not in memory, so that
+  // the read waited on the disk for them (false where the file system cannot tell).
+  int read(std::uint64_t offset, std::size_t length, char* into, std::size_t& got, bool* waited = nullptr) const;
   // Asks the system to bring the first length bytes into memory, without waiting for them (a read
   // that comes later then finds them there, or on their way). 0 or errno (EBADF when nothing is held).
   int prefetch(std::uint64_t length) const;

@@ -44,6 +44,24 @@ class OpenAndReadHead : public ::testing::TestWithParam<HeadRow> {
   std::string dir_;
 };
 
+// A read of bytes the page cache holds (a file just written) did not wait on the disk, and gives
+// the bytes as a plain read does, to the file's end.
+TEST_F(OpenAndReadHead, AReadFromMemoryDidNotWaitOnTheDisk) {
+  FileHead head;
+  HeldFile file;
+  ASSERT_EQ(openAndReadHead(dir_ + "text.txt", OpenAccess::Read, 0, head, &file), 0);
+  char bytes[32];
+  std::size_t got = 0;
+  bool waited = true;
+  ASSERT_EQ(file.read(4, sizeof bytes, bytes, got, &waited), 0);
+  EXPECT_EQ(std::string(bytes, got), "456789abcdefghij");
+  EXPECT_FALSE(waited);
+  waited = true;
+  ASSERT_EQ(file.read(20, sizeof bytes, bytes, got, &waited), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(waited);
+}
+
 TEST_P(OpenAndReadHead, GivesTypeSizeAndHead) {
   const HeadRow& row = GetParam();
   std::string path;

@@ -26,6 +26,14 @@ LinkStatus linkStatus(std::string_view path) {
   return out;
 }
 
+std::optional<FileVersion> regularFileVersion(std::string_view path) {
+  const EntryAt at(path);
+  struct stat st {};
+  if (at.error() != 0 || ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return versionOf(st);
+}
+
 IdentifiedFile::~IdentifiedFile() { close(); }
 
 int IdentifiedFile::open(std::string_view path) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -29,6 +30,10 @@ struct LinkStatus {
 
 // The entry path names, never following a symlink. Never opens anything.
 [[nodiscard]] LinkStatus linkStatus(std::string_view path);
+// The version of the regular file path names, looked at now without following a symlink (as
+// fstatat relative to the folder that holds it): nothing when path names no regular file (gone,
+// a symlink, a folder, a FIFO ...). Never opens anything.
+[[nodiscard]] std::optional<FileVersion> regularFileVersion(std::string_view path);
 
 // A regular file open for reading. open never follows a symlink in the last component and never
 // waits on a FIFO or device; whatever is not a regular file is closed again unread.

@@ -1,7 +1,13 @@
-// The helpers take queued paths in order and never more than the window past the run's own
-// place, so that what is read ahead stays bounded and the run finds it when it comes. A slot the
-// run reached before any helper took it is claimed by the run (it reads that file itself) and
-// passed over by the helpers.
+// The helpers take queued paths in order, a few at a time, and never more than the window past
+// the run's own place, so that what is read ahead stays bounded and the run finds it when it
+// comes. A file the run reaches before a helper read it to its end the run reads itself; the
+// helper that holds it gives its slot back when it sees it dropped.
+//
+// Why a finding may stand for the file the run looks at later: a change to a file's bytes moves
+// its modification and change times, so equal times (and device, inode, size) mean no change
+// since the helper looked, except for a change within the same tick of the file system's clock
+// as the one before it. A file whose times lie that close to the helper's look is left to the
+// run, as git treats an index entry as racy: no finding is kept for it.
 #include "tools/text/find_read_ahead.h"
 
 #include "core/contents_rewrite.h"
@@ -11,6 +17,7 @@
 #include "tools/text/find_run.h"
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -20,13 +27,18 @@ namespace tools::text {
 
 namespace {
 
-// A moment's wait in a spin, kind to the other hyperthread.
-void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
+// Times within this of the helper's look may hide a later change in the same tick. File systems
+// that keep whole seconds (or two, as FAT) need more than those that keep nanoseconds, whose
+// clock moves in ticks of a few milliseconds.
+bool tooRecent(const struct stat& st) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  const std::int64_t marginNs = coarse ? 3'000'000'000LL : 100'000'000LL;
+  const auto ns = [](const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+  };
+  return std::max(ns(st.st_mtim), ns(st.st_ctim)) >= ns(now) - marginNs;
 }
 
 // Whether folder is, or lies in, a folder of the name Windows gives its restore points' folder
@@ -49,23 +61,15 @@ bool isVolumeInfo(std::string_view folder) {
 
 ReadAhead::ReadAhead(Limits limits, const ContentMatcher& matcher) : limits_(limits), matcher_(matcher) {}
 
-void ReadAhead::SpinLock::lock() {
-  for (int turn = 0; held_.exchange(true, std::memory_order_acquire);) {
-    while (held_.load(std::memory_order_relaxed)) {
-      if (++turn < 1000) pause();
-      else std::this_thread::yield();  // its holder lost the processor
-    }
-  }
-}
-
 ReadAhead::~ReadAhead() {
   {
     const std::lock_guard lock(lock_);
     stop_ = true;
+    stopping_.store(true);
+    active_.store(std::numeric_limits<int>::max());  // the helpers not needed yet come to see stop_
   }
-  wakeAll();
-  active_.store(std::numeric_limits<int>::max());  // the waiting helpers come to see stop_
-  active_.notify_all();
+  work_.notify_all();
+  activated_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -76,7 +80,7 @@ void ReadAhead::start(const std::string& root, Plan plan) {
   // Without the run's folder no path can be reached safely: every file is left to the run.
   if (root_->error() != 0) return;
   plan_ = std::move(plan);
-  active_.store(std::max(limits_.helpers, 1));
+  active_.store(std::max(limits_.helpers, 0));
   for (int i = 0; i < std::max(limits_.helpersOnDisk, active_.load()); ++i)
     threads_.emplace_back([this, i] { helper(i); });
   if (plan_.list && plan_.opens) threads_.emplace_back([this] { walker(); });
@@ -150,52 +154,37 @@ void ReadAhead::dropBefore(std::size_t place) {
 bool ReadAhead::takeListing(const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
                             std::vector<core::ListEntry>& entries) {
   if (!plan_.list || !plan_.opens || threads_.empty()) return false;  // no walk beside the run
-  // The run waits a moment at most: a folder that takes longer to list (a huge one, a slow disk)
-  // it lists itself, with its progress shown and Cancel heard.
-  constexpr auto kLongestWait = std::chrono::milliseconds(20);
-  const auto since = std::chrono::steady_clock::now();
-  for (int turn = 0;; ++turn) {
-    bool wake = false;
-    {
-      const std::lock_guard lock(lock_);
-      const std::size_t at = placeOf(folder);
-      if (at == kNoFolder) {
-        // Not walked yet: when the walk is behind the run's, everything queued lies before this
-        // folder, and the run waits for the walk to come here.
-        if (walked_ || folders_.size() > place) return false;
+  bool wake = false;
+  {
+    const std::lock_guard lock(lock_);
+    const std::size_t at = placeOf(folder);
+    if (at == kNoFolder) {
+      // Not walked yet: when the walk is behind the run's, everything queued lies before this
+      // folder, and the helpers go on from the folder after it once the walk comes there.
+      if (!walked_ && folders_.size() <= place) {
         drop(slots_.size());
         listings_.clear();
-        runAt_ = nextToList_ = nextToQueue_ = folders_.size();
         made_.clear();
-      } else {
-        dropBefore(at);
-        if (!listings_.empty() && listings_.front().place == at) {
-          Listing& listed = listings_.front();
-          // A folder the walk beside the run found other than the run's walk did: the run meets
-          // it itself.
-          if (walked.known() && listed.seen != walked) return false;
-          runAt_ = at;
-          entries = std::move(listed.entries);
-          listings_.pop_front();
-          wake = worthWaking();
-          turn = -1;
-        } else if (at < nextToQueue_) {
-          return false;  // it could not be listed: the run meets it itself
-        } else {
-          wake = waiting_ > 0 && wantsListing();  // a helper lists it, or is about to
-        }
+        runAt_ = folders_.size();
+        nextToList_ = nextToQueue_ = place + 1;
       }
+      return false;
     }
-    if (wake) wakeAll();
-    if (turn < 0) return true;
-    // A helper is listing it (or the walk comes to it): that takes microseconds.
-    if (turn < 1000) {
-      pause();
-    } else {
-      if (std::chrono::steady_clock::now() - since > kLongestWait) return false;
-      std::this_thread::yield();
-    }
+    dropBefore(at);
+    // Not listed yet (a helper may be listing it now), or it could not be listed: the run lists
+    // it itself rather than wait.
+    if (listings_.empty() || listings_.front().place != at) return false;
+    Listing& listed = listings_.front();
+    // A folder the walk beside the run found other than the run's walk did: the run meets it
+    // itself.
+    if (walked.known() && listed.seen != walked) return false;
+    runAt_ = at;
+    entries = std::move(listed.entries);
+    listings_.pop_front();
+    wake = worthWaking();
   }
+  if (wake) work_.notify_all();
+  return true;
 }
 
 void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::string>& names) {
@@ -238,52 +227,26 @@ void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::st
     }
     wake = waiting_ > 0 && (!slots_.empty() || wantsListing());
   }
-  if (wake) wakeAll();
+  if (wake) work_.notify_all();
 }
 
 std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
-  Slot* slot = nullptr;
   std::optional<AheadFinding> finding;
-  bool worth = false;
+  bool wake = false;
   {
     const std::lock_guard lock(lock_);
     // Nearly always the front: the run takes the paths in the order they were given.
     const auto at = std::find_if(slots_.begin(), slots_.end(), [&](const Slot* s) { return s->path == path; });
     if (at == slots_.end()) return std::nullopt;
-    drop(static_cast<std::size_t>(at - slots_.begin()));
-    State expected = State::Queued;
-    if (slots_.front()->state.compare_exchange_strong(expected, State::Claimed)) {
-      passed_ = std::max<std::size_t>(passed_, 1);
-      return std::nullopt;  // stays, taken by none
-    }
-    // Out of the queue, not dropped: the helper reading it (if one still is) leaves it to this
-    // thread to give back.
-    slot = slots_.front();
-    slots_.pop_front();
-    passed_ -= std::min<std::size_t>(passed_, 1);
-    // Nearly always the helper is done with it by now.
-    if (slot->state.load() == State::Done) {
-      finding = std::move(slot->finding);
-      release(slot);
-      worth = worthWaking();
-      slot = nullptr;
-    }
+    const std::size_t index = static_cast<std::size_t>(at - slots_.begin());
+    Slot* const found = *at;
+    // Only a finding made to its end: a file a helper has not started, or is reading now, the run
+    // reads itself rather than wait (on a busy machine that helper may not have a processor).
+    if (found->state.load() == State::Done) finding = std::move(found->finding);
+    drop(index + 1);
+    wake = worthWaking();
   }
-  if (slot != nullptr) {
-    // Reading: most files take a helper microseconds, so a short spin costs less than sleeping
-    // (a yield could hand the processor to another program for a whole time slice).
-    for (int turn = 0; turn < 400 && slot->state.load() == State::Reading; ++turn) pause();
-    if (slot->state.load() == State::Reading) {
-      runWaits_.store(true);
-      slot->state.wait(State::Reading);
-      runWaits_.store(false);
-    }
-    const std::lock_guard lock(lock_);
-    finding = std::move(slot->finding);
-    release(slot);
-    worth = worthWaking();
-  }
-  if (worth) wakeAll();
+  if (wake) work_.notify_all();
   return finding;
 }
 
@@ -295,35 +258,33 @@ bool ReadAhead::worthWaking() {
   return (nextQueued() != nullptr && passed_ < limits_.window - quarter) || wantsListing();
 }
 
-void ReadAhead::wakeAll() {
-  wake_.fetch_add(1);
-  wake_.notify_all();
-}
-
 void ReadAhead::drop(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     Slot* slot = slots_[i];
-    // One a helper reads now is the helper's to give back when it is done.
-    State reading = State::Reading;
-    if (!slot->state.compare_exchange_strong(reading, State::Dropped)) release(slot);
+    // One a helper holds (in its batch, or reading it now) is the helper's to give back.
+    for (State state = slot->state.load();;) {
+      if (state != State::Reserved && state != State::Reading) {
+        release(slot);
+        break;
+      }
+      if (slot->state.compare_exchange_weak(state, State::Dropped)) break;
+    }
   }
   slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(count));
   passed_ -= std::min(passed_, count);
 }
 
+bool ReadAhead::settled() {
+  const bool listed = (walked_ || !plan_.list) && listingNow_ == 0 && !wantsListing();
+  return listed && nextQueued() == nullptr && std::none_of(slots_.begin(), slots_.end(), [](const Slot* s) {
+           const State state = s->state.load();
+           return state == State::Reserved || state == State::Reading;
+         });
+}
+
 bool ReadAhead::waitIdle(std::chrono::milliseconds timeout) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    {
-      const std::lock_guard lock(lock_);
-      const bool listed = (walked_ || !plan_.list) && listingNow_ == 0 && !wantsListing();
-      if (listed && nextQueued() == nullptr &&
-          std::none_of(slots_.begin(), slots_.end(), [](const Slot* s) { return s->state.load() == State::Reading; }))
-        return true;
-    }
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  std::unique_lock lock(lock_);
+  return settled_.wait_for(lock, timeout, [this] { return settled(); });
 }
 
 ReadAhead::Slot* ReadAhead::nextQueued() {
@@ -334,25 +295,44 @@ ReadAhead::Slot* ReadAhead::nextQueued() {
   return passed_ < reach ? slots_[passed_] : nullptr;
 }
 
-bool ReadAhead::waitedOnDisk(std::chrono::steady_clock::duration took, std::size_t bytes) {
-  constexpr auto kNoticeable = std::chrono::microseconds(50);
-  return took >= kNoticeable && static_cast<double>(bytes) / std::chrono::duration<double>(took).count() < 200e6;
+std::size_t ReadAhead::batchSize() const {
+  constexpr std::size_t kLargestBatch = 8;
+  const std::size_t reach = std::min(slots_.size(), limits_.window);
+  const std::size_t waiting = reach > passed_ ? reach - passed_ : 0;
+  const auto helpers = static_cast<std::size_t>(std::max(active_.load(), 1));
+  return std::clamp<std::size_t>(waiting / (2 * helpers), 1, kLargestBatch);
 }
 
-void ReadAhead::noteRead(std::chrono::steady_clock::duration took, std::size_t bytes) {
+void ReadAhead::noteRead(bool waited) {
   const int all = std::max(limits_.helpersOnDisk, limits_.helpers);
-  if (active_.load(std::memory_order_relaxed) >= all) return;
-  // Each read that waited counts 4, each fast one takes 1 off: a few close together decide.
+  if (onDiskSeen_.load(std::memory_order_relaxed)) return;
+  // Each read that waited counts 4, each one from memory takes 1 off: a few close together decide.
   constexpr int kAllAt = 12;
   int score = slowReads_.load(std::memory_order_relaxed);
-  if (waitedOnDisk(took, bytes)) score = slowReads_.fetch_add(4) + 4;
+  if (waited) score = slowReads_.fetch_add(4) + 4;
   else
     while (score > 0 && !slowReads_.compare_exchange_weak(score, score - 1)) {
     }
   if (score >= kAllAt) {
-    active_.store(all);
-    active_.notify_all();
+    {
+      const std::lock_guard lock(lock_);
+      if (stop_) return;
+      onDisk_ = true;
+      onDiskSeen_.store(true);
+      active_.store(all);
+    }
+    activated_.notify_all();
   }
+}
+
+void ReadAhead::setHelpers(int count) {
+  const int all = std::max(limits_.helpersOnDisk, limits_.helpers);
+  {
+    const std::lock_guard lock(lock_);
+    if (stop_ || onDisk_) return;
+    active_.store(std::clamp(count, 0, all));
+  }
+  activated_.notify_all();
 }
 
 void ReadAhead::helper(int index) {
@@ -361,49 +341,56 @@ void ReadAhead::helper(int index) {
   const platform::StepScope scope(*root_);
   ContentMatcher matcher = matcher_;
   const auto piece = std::make_unique_for_overwrite<char[]>(kFindPieceSize);
-  for (bool slept = false;;) {
+  std::vector<Slot*> batch, giveBack;
+  std::unique_lock lock(lock_);
+  for (;;) {
+    for (Slot* slot : giveBack) release(slot);
+    giveBack.clear();
+    if (stop_) return;
     // Not needed yet: only once the files come from the disk (or the run ends).
-    if (const int active = active_.load(); index >= active) {
-      active_.wait(active);
+    if (index >= active_.load()) {
+      activated_.wait(lock);
       continue;
     }
-    const std::uint32_t seen = wake_.load();
-    Slot* next = nullptr;
-    std::size_t toList = kNoFolder;
-    platform::FileIdentity identity;
-    {
-      const std::lock_guard lock(lock_);
-      if (slept) --waiting_;
-      slept = false;
-      if (stop_) return;
-      if (wantsListing()) {
-        toList = nextToList_++;
-        identity = seen_[toList];
-        ++listingNow_;
-      } else if ((next = nextQueued()) != nullptr) {
-        next->state.store(State::Reading);
-      } else {
-        ++waiting_;
-        slept = true;
+    if (wantsListing()) {
+      const std::size_t place = nextToList_++;
+      const platform::FileIdentity identity = seen_[place];
+      ++listingNow_;
+      lock.unlock();
+      listFolder(place, identity);
+      lock.lock();
+      continue;
+    }
+    batch.clear();
+    for (const std::size_t want = batchSize(); batch.size() < want;) {
+      Slot* next = nextQueued();
+      if (next == nullptr) break;
+      next->state.store(State::Reserved);
+      batch.push_back(next);
+    }
+    if (batch.empty()) {
+      settled_.notify_all();
+      ++waiting_;
+      work_.wait(lock);
+      --waiting_;
+      continue;
+    }
+    lock.unlock();
+    for (Slot* slot : batch) {
+      // The run may have come to it first: then it is the run's to read, and this helper's to
+      // give back. When the run ends, the rest of the batch is left as it is.
+      State state = State::Reserved;
+      if (stopping_.load(std::memory_order_relaxed)) break;
+      if (!slot->state.compare_exchange_strong(state, State::Reading)) {
+        giveBack.push_back(slot);
+        continue;
       }
+      // A path outside the run's folder is the run's own to reach.
+      if (slot->path.starts_with(scope.root())) slot->finding = judge(slot->path, matcher, piece.get());
+      state = State::Reading;
+      if (!slot->state.compare_exchange_strong(state, State::Done)) giveBack.push_back(slot);  // dropped meanwhile
     }
-    if (slept) {
-      wake_.wait(seen);  // returns at once when work came since seen was read
-      continue;
-    }
-    if (toList != kNoFolder) {
-      listFolder(toList, identity);
-      continue;
-    }
-    // A path outside the run's folder is the run's own to reach.
-    if (next->path.starts_with(scope.root())) next->finding = judge(next->path, matcher, piece.get());
-    State reading = State::Reading;
-    if (!next->state.compare_exchange_strong(reading, State::Done)) {
-      const std::lock_guard lock(lock_);  // the run dropped it meanwhile
-      release(next);
-    } else if (runWaits_.load()) {
-      next->state.notify_all();  // slots are never freed before the helpers end
-    }
+    lock.lock();
   }
 }
 
@@ -427,7 +414,8 @@ void ReadAhead::listFolder(std::size_t place, const platform::FileIdentity& seen
     }
     wake = worthWaking();
   }
-  if (wake) wakeAll();
+  if (wake) work_.notify_all();
+  settled_.notify_all();
 }
 
 void ReadAhead::walker() {
@@ -443,7 +431,7 @@ void ReadAhead::walker() {
       seen_.push_back(id);
       wake = waiting_ > 0 && wantsListing();
     }
-    if (wake) wakeAll();
+    if (wake) work_.notify_all();
     return true;
   };
   std::vector<std::string> walk{rootPath_};
@@ -467,8 +455,11 @@ void ReadAhead::walker() {
     const platform::FileIdentity id = scope.identityOf(rootPath_, error);
     (void)found(rootPath_, id);
   }
-  const std::lock_guard lock(lock_);
-  walked_ = true;
+  {
+    const std::lock_guard lock(lock_);
+    walked_ = true;
+  }
+  settled_.notify_all();
 }
 
 std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMatcher& matcher, char* piece) {
@@ -482,6 +473,7 @@ std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMat
     (void)file.prefetch(std::min(limits_.bytesPerFile, head.size));
     return std::nullopt;
   }
+  if (tooRecent(*seen)) return std::nullopt;
   AheadFinding finding{.version = platform::versionOf(*seen)};
   const core::PiecePlan plan = core::planPieces(head.size, kFindPieceSize);
   matcher.begin();
@@ -489,9 +481,10 @@ std::optional<AheadFinding> ReadAhead::judge(const std::string& path, ContentMat
     const std::size_t want = k == plan.count ? static_cast<std::size_t>(plan.lastLength) : kFindPieceSize;
     std::size_t got = 0;
     // A read that fails or comes short is the run's to meet and report.
-    const auto before = std::chrono::steady_clock::now();
-    if (file.read((k - 1) * kFindPieceSize, want, piece, got) != 0 || got < want) return std::nullopt;
-    if (k == 1) noteRead(std::chrono::steady_clock::now() - before, got);
+    bool waited = false;
+    if (file.read((k - 1) * kFindPieceSize, want, piece, got, k == 1 ? &waited : nullptr) != 0 || got < want)
+      return std::nullopt;
+    if (k == 1) noteRead(waited);
     if (matcher.feed(std::string_view(piece, got))) {
       finding.matchedInPiece = k;
       break;

@@ -1,13 +1,18 @@
 // Reading the word finder's next files ahead of its run: a few helper threads open the files the
 // run will come to, in the run's order and at most a window of files ahead of it, read each whole
 // and search it with their own copy of the run's matcher, and keep what they found with the
-// version of the file they read (device, inode, size, modification and change times). The window
-// thread takes those findings in its own order and logs each as the run's own: a helper's read is
-// the run's read of that file, made a moment earlier (as a faster run would have made it). A file
-// no helper read (too large, not a plain file, unreadable, or the run came first) the run opens
-// and reads itself, as without helpers. So the results, their order, the messages and Cancel are
-// those of a run alone on a tree that does not change while it runs; where the tree changes, they
-// are those of a run alone that came to each file when the helper did.
+// version of the file they read (device, inode, size, modification and change times). The run
+// decides: when it comes to a file it looks at it (not following a link) and takes the helper's
+// finding only when the file is still that very version; a file gone, replaced, changed or made a
+// link since, the run opens and reads itself, as it does every file no helper read (too large,
+// not a plain file, unreadable, changed too recently for its times to show a later change, or not
+// read yet). So the results, their order, the messages and Cancel are those of a run alone that
+// found each file as it was when the run came to it.
+// The helpers never hold the run up: the run never waits for a finding (a file a helper has not
+// read to its end the run reads itself), nor for a listing a helper has not finished. They take
+// the files in small batches, so that the run and they seldom meet at the lock, and every thread
+// that has nothing to do sleeps on a condition. Fewer of them work than the machine has idle
+// processors (find_run.cpp), so that on a busy machine they do not take turns with the run.
 // The helpers read only files of the run's listings: a listing has the main window's filters and
 // sort applied, and a file the filters leave out is not one a finder may open. With a plan (how
 // the run walks its start folder, and the run's own listing, which any thread may call) a walker
@@ -23,7 +28,7 @@
 //   ...                                                   // the run walks the tree meanwhile
 //   if (!ahead.takeListing(folder, place, walkedId, entries)) ahead.enterFolder(folder, names);
 //   std::optional<AheadFinding> f = ahead.take(folder + "a.txt");   // the run is at a.txt now
-//   if (f) pipe.checkFileUsable(path, {..., .seenAhead = &f->version}) ...
+//   if (f) pipe.checkFileUsable(path, {..., .seenAhead = &f->version}) ...  // looks at it again
 //
 // ---- contract ----
 // Files are opened only for reading, only below the run's start folder and only through it: each
@@ -44,14 +49,16 @@
 #include "platform/step_scope.h"
 #include "tools/text/find_search.h"
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +79,7 @@ struct AheadFinding {
 class ReadAhead {
  public:
   struct Limits {
-    int helpers = 3;        // reading ahead while the files come from memory
+    int helpers = 3;        // reading ahead while the files come from memory (0: none, until they wait)
     int helpersOnDisk = 0;  // in all, once the helpers' reads wait on the disk (at least helpers)
     std::size_t window = 64;               // files ahead of the run at most
     std::uint64_t largestFile = 16 << 20;  // larger files are left to the run
@@ -104,10 +111,10 @@ class ReadAhead {
   void start(const std::string& root, Plan plan);
   void start(const std::string& root) { start(root, Plan()); }
   // The run comes to folder, the place-th (from 0) of its folder list, which its walk found with
-  // the identity walked (all zero: not recorded). When a helper listed that very folder (waiting a
-  // moment at most while one lists it now, or while the walk beside is behind the run's), its
+  // the identity walked (all zero: not recorded). When a helper has listed that very folder, its
   // listing is moved into entries and true is returned: the run takes the files from it, in its
-  // order. false: the run lists the folder itself and calls enterFolder.
+  // order. false (also while a helper lists it now, or the walk beside is behind the run's: the
+  // run does not wait): the run lists the folder itself and calls enterFolder.
   [[nodiscard]] bool takeListing(const std::string& folder, std::size_t place, const platform::FileIdentity& walked,
                                  std::vector<core::ListEntry>& entries);
   // The run enters folder (below root, ending "/") and will take the files names, in this
@@ -115,32 +122,40 @@ class ReadAhead {
   // helpers queued for folder stays only where it is names, in this order.
   void enterFolder(const std::string& folder, const std::vector<std::string>& names);
   // The run has come to path: the paths before it are done with. Returns a helper's finding for
-  // it: at once when one is there, after waiting when a helper is reading it now (a file of at
-  // most largestFile), and nothing when path is not known, not read yet (no helper will take it
-  // then), larger than largestFile, not a regular file reached below root without a link,
-  // unreadable, or changed so recently that a change since the helper's look could not show in
-  // its times (the run then reads the file itself).
+  // it when a helper has read it to its end, and nothing (at once) when path is not known, not
+  // read yet or being read now (no helper will use it then), larger than largestFile, not a
+  // regular file reached below root without a link, unreadable, or changed so recently that a
+  // change since the helper's look could not show in its times. The run then reads the file
+  // itself; with a finding it still looks whether the file is the version the finding names.
   [[nodiscard]] std::optional<AheadFinding> take(std::string_view path);
-  // Whether a read of bytes that took this long waited on the disk (or lost the processor): slower
-  // than memory, under 200 MB/s, and long enough to notice. A few such reads close together
-  // tell that the files come from the disk.
-  [[nodiscard]] static bool waitedOnDisk(std::chrono::steady_clock::duration took, std::size_t bytes);
+  // From now on count helpers (at most all of them) read while the files come from memory; those
+  // beyond it finish the files they hold and sleep. Once the reads wait on the disk all work, and
+  // this changes nothing.
+  void setHelpers(int count);
+  // The helpers at work now (not asleep for want of processors).
+  [[nodiscard]] int helpersAtWork() const { return active_.load(std::memory_order_relaxed); }
+  // A read of the run's (or a helper's) waited on the disk, or came from memory: a few that waited
+  // close together tell that the files come from the disk, and set every helper to work (on a
+  // tree in memory more of them only take the processors from the run). May be called from any
+  // thread.
+  void noteRead(bool waited);
   // Waits until the helpers have read every path in the window and listed what there is room
   // for, and the walk is done, or timeout passed (tests): whether they had.
   [[nodiscard]] bool waitIdle(std::chrono::milliseconds timeout);
 
   // ---- implementation details past this point ----
  private:
-  enum class State : std::uint8_t { Queued, Reading, Done, Claimed, Dropped };
+  enum class State : std::uint8_t { Queued, Reserved, Reading, Done, Dropped };
   static constexpr std::size_t kNoFolder = static_cast<std::size_t>(-1);
   // One file asked for. Slots are used over again (their paths keep their buffers): a file
   // costs no allocation once the window is full, and no thread frees what another made.
   struct Slot {
     std::string path;
     std::size_t folder = kNoFolder;  // its folder's place in the plan, kNoFolder outside it
-    // Queued -> Reading (a helper, under the lock) -> Done (the helper, finding written first);
-    // Queued -> Claimed (the run, under the lock: it reads the file itself); Reading -> Dropped
-    // (the run dropped it while a helper read it: that helper gives it back).
+    // Queued -> Reserved (a helper, under the lock, in its batch) -> Reading (that helper, when it
+    // starts the file) -> Done (the helper, finding written first). The run gives back a Queued
+    // or Done slot it is past; a Reserved or Reading one it marks Dropped (under the lock), and
+    // the helper that holds it gives it back.
     std::atomic<State> state{State::Queued};
     std::optional<AheadFinding> finding;
   };
@@ -150,23 +165,8 @@ class ReadAhead {
     platform::FileIdentity seen;  // the folder the walk found
     std::vector<core::ListEntry> entries;
   };
-  // The lock of the queue: held for a few hundred nanoseconds at a time, by the run once per file
-  // and by a helper once per file it takes. A thread that meets it held spins, then yields,
-  // rather than sleeping in the kernel: under a mutex the run lost more time waking up than the
-  // helpers saved it.
-  class SpinLock {
-   public:
-    void lock();
-    void unlock() { held_.store(false, std::memory_order_release); }
-
-   private:
-    std::atomic<bool> held_{false};
-  };
 
   void helper(int index);
-  // A helper's read of bytes took this long: enough of them waiting on the disk set every helper
-  // to work (on a tree in memory more of them only take the processor from the run).
-  void noteRead(std::chrono::steady_clock::duration took, std::size_t bytes);
   // The walk: the run's folders, in the run's order, for the helpers to list.
   void walker();
   // A helper lists the walk's folder at place (found with identity seen) and hands the listing on.
@@ -188,9 +188,13 @@ class ReadAhead {
   [[nodiscard]] std::optional<AheadFinding> judge(const std::string& path, ContentMatcher& matcher, char* piece);
   // The first slot in the window no helper took yet, or nullptr. Under lock_.
   [[nodiscard]] Slot* nextQueued();
+  // How many files a helper takes at once: a few, fewer when little waits, so that the others
+  // (and the run) find work too. Under lock_.
+  [[nodiscard]] std::size_t batchSize() const;
   // Whether sleeping helpers have enough to do to be woken. Under lock_.
   [[nodiscard]] bool worthWaking();
-  void wakeAll();
+  // Whether the helpers have nothing left to do for now (waitIdle). Under lock_.
+  [[nodiscard]] bool settled();
   // The run is done with the first count slots. Under lock_.
   void drop(std::size_t count);
   // The run is at the folder at place: what was queued, listed and made before it goes. Under lock_.
@@ -200,7 +204,12 @@ class ReadAhead {
   const ContentMatcher matcher_;
   std::optional<platform::SharedRoot> root_;  // the run's start folder; set before the helpers start
   std::string rootPath_;                       // as the run spells it
-  SpinLock lock_;
+  // The lock of the queue: held for a moment at a time, by the run once per file or folder and by
+  // a helper once per batch of files or listing.
+  std::mutex lock_;
+  std::condition_variable work_;       // sleeping helpers: there is work
+  std::condition_variable activated_;  // helpers not needed yet: more are (or the run ends)
+  std::condition_variable settled_;    // waitIdle: a helper ran out of work, or the walk ended
   std::deque<Slot*> slots_;       // the run's next file first
   std::deque<Slot> pool_;         // every slot made (addresses stay)
   std::vector<Slot*> free_;       // those not in use
@@ -218,12 +227,13 @@ class ReadAhead {
   std::size_t nextToQueue_ = 0;   // the walk's next folder whose files are queued (those before are, or are dropped)
   int listingNow_ = 0;            // helpers listing a folder now
   std::size_t runAt_ = 0;         // where the run's folder lies in the walk (searched from here)
-  int waiting_ = 0;               // helpers asleep on wake_ (counted under the lock)
-  bool stop_ = false;
-  std::atomic<std::uint32_t> wake_{0};  // moved on, and notified, when sleeping helpers have work
-  std::atomic<bool> runWaits_{false};   // the run sleeps on a slot's state
-  std::atomic<int> active_{0};      // helpers with an index below this work; the others wait on it
-  std::atomic<int> slowReads_{0};   // the helpers' reads that waited, by the rule of waitedOnDisk
+  int waiting_ = 0;               // helpers asleep on work_ (under the lock)
+  bool stop_ = false;             // under the lock
+  std::atomic<bool> stopping_{false};  // stop_, for a helper between the files of its batch
+  std::atomic<int> active_{0};    // helpers with an index below this work (changed under the lock)
+  bool onDisk_ = false;           // the reads wait on the disk: all helpers work (under the lock)
+  std::atomic<bool> onDiskSeen_{false};  // onDisk_, for noteRead without the lock
+  std::atomic<int> slowReads_{0};  // the reads that waited, by the rule of noteRead
   std::vector<std::thread> threads_;
 };
 

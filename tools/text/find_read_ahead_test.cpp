@@ -1,8 +1,9 @@
 // The finder's read-ahead on its own: whatever it is given (files the run passes by, a FIFO, a
 // link, a cleared queue, a queue far longer than its window), it never hangs, stops promptly and
-// keeps no descriptor open; a finding it gives stands for the file it read; its walk beside the
-// run lists the run's folders and never reaches past a link. That the run's results do not depend
-// on it is find_run_test's part.
+// keeps no descriptor open; a finding it gives stands for the file it read, and a file changed so
+// recently that a later change could hide gets none; its walk beside the run lists the run's
+// folders and never reaches past a link. That the run's results do not depend on it is
+// find_run_test's part.
 #include "tools/text/find_read_ahead.h"
 
 #include "core/scripted_run_host.h"
@@ -15,9 +16,11 @@
 #include <QTemporaryDir>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,6 +38,9 @@ class ReadAheadTest : public ::testing::Test {
     std::ofstream(dir_ + name, std::ios::binary) << bytes;
     return dir_ + name;
   }
+  // Helpers trust no file whose times lie close to their look at it (a change in the same tick of
+  // the file system's clock would not show): the fixture's files are left to age past that first.
+  static void ageFiles() { ::usleep(250'000); }
 
   QTemporaryDir tmp_;
   std::string dir_;
@@ -75,14 +81,18 @@ TEST_F(ReadAheadTest, AFindingStandsForTheFileItRead) {
   write("plain", "nothing");
   write("early", "a needle");
   write("late", big + "needle");
-  write("fresh", "needle");  // just written: read as it is
   write("huge", std::string(3 * kFindPieceSize + 1, 'x'));
-  const std::vector<std::string> names{"plain", "early", "late", "fresh", "huge"};
+  write("fresh", "needle");
+  // Changed "in an hour" for the clock: a change after a look now could hide in its times.
+  const struct timespec later[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, {.tv_sec = ::time(nullptr) + 3600, .tv_nsec = 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ + "fresh").c_str(), later, 0), 0);
+  ageFiles();
+  const std::vector<std::string> names{"plain", "early", "late", "huge", "fresh"};
   ReadAhead ahead({.helpers = 2, .largestFile = 3 * kFindPieceSize}, matcher_);
   ahead.start(dir_);
   ahead.enterFolder(dir_, names);
   ASSERT_TRUE(ahead.waitIdle(std::chrono::seconds(20)));  // the helpers read the window
-  const std::vector<std::uint64_t> matchedIn{0, 1, 3, 1};
+  const std::vector<std::uint64_t> matchedIn{0, 1, 3};
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string path = dir_ + names[i];
     const std::optional<AheadFinding> finding = ahead.take(path);
@@ -93,7 +103,7 @@ TEST_F(ReadAheadTest, AFindingStandsForTheFileItRead) {
       EXPECT_EQ(finding->matchedInPiece, matchedIn[i]) << path;
       EXPECT_EQ(finding->version, platform::versionOf(st));
     } else {
-      EXPECT_FALSE(finding) << path;  // too large for a helper
+      EXPECT_FALSE(finding) << path;  // too large for a helper, or changed too recently
     }
   }
 }
@@ -108,7 +118,7 @@ TEST_F(ReadAheadTest, NeverReadsThroughALinkedFolderOrOutsideTheStartFolder) {
   write("outside/word", "needle");
   ASSERT_EQ(::symlink(outside.c_str(), (tree + "b").c_str()), 0);
   ASSERT_EQ(::symlink((outside + "word").c_str(), (tree + "a/link").c_str()), 0);
-  ::usleep(250'000);
+  ageFiles();
   testing::OpenWatch watch(outside);
   ASSERT_TRUE(watch.valid());
   const int before = platform::testing::openDescriptors();
@@ -148,6 +158,7 @@ TEST_F(ReadAheadTest, WalksAndListsTheNextFoldersAndTheRunTakesTheirListings) {
   write("tree/c/three", "needle");
   write("outside/word", "needle");
   ASSERT_EQ(::symlink(outside.c_str(), (tree + "d").c_str()), 0);
+  ageFiles();
   testing::OpenWatch watchB(tree + "b/"), watchC(tree + "c/"), watchOutside(outside);
   ASSERT_TRUE(watchB.valid() && watchC.valid() && watchOutside.valid());
   core::ScriptedRunHost host;

@@ -9,14 +9,13 @@
 #include "core/vb.h"
 #include "platform/file_head.h"
 #include "platform/fs.h"
+#include "platform/processors.h"
 #include "tools/text/find_read_ahead.h"
 #include "tools/text/find_targets.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace tools::text {
 
@@ -24,12 +23,12 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 constexpr int kNameCadence = 1001;  // names tested between two looks at Cancel
-// Helpers reading ahead while the files come from memory: as many as the processors leave beside
-// the run and the walk, at most six (more only contend for the kernel's locks).
-int helpersInMemory() {
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(processors - 2, 1, 6);
-}
+// Helpers reading ahead while the files come from memory: as many as the machine has idle
+// processors beside the run, at most six (more only contend for the kernel's locks), and none
+// where every processor is busy. A helper beyond the idle processors would take turns with the
+// run, or with the other threads of its group, and make it slower than it is alone.
+constexpr int kMostInMemory = 6;
+int helpersInMemory() { return std::clamp(platform::idleProcessors(), 0, kMostInMemory); }
 // Files the helpers may be ahead of the run: enough for them to reach a large file well before
 // the run does, which then seldom waits for it.
 constexpr std::size_t kFilesAhead = 1024;
@@ -57,7 +56,9 @@ class WordFinder {
         if (options_.readAheadHelpers > 0) {
           // Some read while the files come from memory, all of them once the helpers' reads wait
           // on the disk.
-          ahead_.emplace(ReadAhead::Limits{.helpers = std::min(options_.readAheadHelpers, helpersInMemory()),
+          inMemory_ = options_.readAheadAtOnce ? options_.readAheadHelpers
+                                               : std::min(options_.readAheadHelpers, helpersInMemory());
+          ahead_.emplace(ReadAhead::Limits{.helpers = inMemory_,
                                            .helpersOnDisk = options_.readAheadHelpers,
                                            .window = kFilesAhead},
                          matcher_);
@@ -65,12 +66,13 @@ class WordFinder {
           // keeps the previous run's list has none: at its start then). With the host's job
           // listing a walk beside the run's finds the folders and the helpers list them: they go
           // on from folder to folder and pay their way on a tree in memory too, so they start at
-          // once.
+          // once, where a processor is idle for them (else, as without the listing, once the
+          // run's reads wait on the disk: a walk beside the run would only take its processor).
           const auto begin = [this] {
             if (!root_.empty() || pipe_.dirList().empty()) return;
             root_ = pipe_.dirList().front();
             listing_ = pipe_.host().jobListing();
-            if (listing_ || options_.readAheadAtOnce) startReadAhead();
+            if ((listing_ && inMemory_ > 0) || options_.readAheadAtOnce) startReadAhead();
           };
           hooks.beforeWalk = begin;
           hooks.onStart = begin;
@@ -123,11 +125,12 @@ class WordFinder {
   // With the host's job listing, a walk beside the run's finds its folders, and the helpers list
   // them as the run would and go on into them.
   void startReadAhead() {
-    if (root_.empty()) return;
+    if (root_.empty() || started_) return;
     ReadAhead::Plan plan;
     if (listing_)
       plan = {.subfolders = options_.withSubfolders, .hidden = options_.withHidden, .list = listing_, .opens = opensAsFile};
     ahead_->start(root_, std::move(plan));
+    started_ = true;
   }
 
   // The entries of a listing that the run opens (not folders, not system files).
@@ -138,10 +141,16 @@ class WordFinder {
   // Without a job listing the helpers read only the folder the run is in, and stop at every
   // folder's end: on a tree in memory they would only take the processor from the run, which then
   // waits for their findings. Once a few of the run's reads wait on the disk close together (each
-  // counts 4, each fast read takes 1 off), they read ahead from then on.
-  void startReadAheadIfSlow(std::chrono::steady_clock::duration took, std::size_t bytes) {
+  // counts 4, each read from memory takes 1 off), they read ahead from then on. Once they read,
+  // the run's reads that wait set them all to work as the helpers' own do (where no processor was
+  // idle at the start, none reads from memory).
+  void noteRead(bool waited) {
+    if (started_) {
+      ahead_->noteRead(waited);
+      return;
+    }
     constexpr int kStartAt = 12;
-    slowReads_ = ReadAhead::waitedOnDisk(took, bytes) ? slowReads_ + 4 : std::max(slowReads_ - 1, 0);
+    slowReads_ = waited ? slowReads_ + 4 : std::max(slowReads_ - 1, 0);
     if (slowReads_ >= kStartAt) startReadAhead();
   }
 
@@ -153,7 +162,21 @@ class WordFinder {
     ahead_->enterFolder(folder, names_);
   }
 
+  // Every so many files the run looks again how many processors are idle beside it and its
+  // helpers, and sets as many helpers to work (none where the machine has become busy): a load
+  // that comes or goes while the run is under way changes their number.
+  void lookAtProcessors() {
+    constexpr int kFilesBetweenLooks = 256;
+    if (options_.readAheadAtOnce || ++sinceLook_ < kFilesBetweenLooks) return;
+    sinceLook_ = 0;
+    const int mine = 1 + (started_ ? ahead_->helpersAtWork() : 0);
+    inMemory_ = std::min(options_.readAheadHelpers, std::clamp(platform::idleProcessors(mine), 0, kMostInMemory));
+    if (!started_ && listing_ && inMemory_ > 0) startReadAhead();
+    if (started_) ahead_->setHelpers(inMemory_);
+  }
+
   core::StepResult searchContents(core::RunItem& item) {
+    if (ahead_) lookAtProcessors();
     const std::string& path = item.path();
     const std::optional<AheadFinding> finding = ahead_ ? ahead_->take(path) : std::nullopt;
     // The file the check opened is the one read: one look-up (the listing's type passed on), and a
@@ -181,12 +204,12 @@ class WordFinder {
         // Cancel as a read here.
         matched = k == finding->matchedInPiece;
       } else {
-        const auto before = std::chrono::steady_clock::now();
-        if (file.read((k - 1) * kFindPieceSize, want, piece_.get(), got) != 0) {
+        bool waited = false;
+        if (file.read((k - 1) * kFindPieceSize, want, piece_.get(), got, ahead_ ? &waited : nullptr) != 0) {
           pipe_.addResult(core::msgMain(85) + path);
           break;  // the file is a miss unless a piece before matched
         }
-        if (ahead_) startReadAheadIfSlow(std::chrono::steady_clock::now() - before, got);
+        if (ahead_) noteRead(waited);
         matched = matcher_.feed(std::string_view(piece_.get(), got));
       }
       item.showProgressWithin(static_cast<double>(k) / static_cast<double>(plan.count));
@@ -229,6 +252,9 @@ class WordFinder {
   std::optional<ReadAhead> ahead_;  // contents searches only
   long long judgedAhead_ = 0;       // files the helpers' findings judged
   int slowReads_ = 0;               // how many of the run's last reads waited, by the rule above
+  bool started_ = false;            // the helpers were started
+  int inMemory_ = 0;                // helpers that read while the files come from memory
+  int sinceLook_ = 0;               // files since the run last looked at the processors
   std::string root_;                // the run's start folder, where the helpers may read
   core::JobListing listing_;        // the host's, for the helpers; empty: none
   std::vector<std::string> names_;  // the folder's files, for the helpers

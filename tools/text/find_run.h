@@ -15,9 +15,9 @@
 // bytes do. A file is read up to the size it had when opened, and no further once it matches.
 // Nothing is written but the results text. Helper threads read and search the run's next files
 // ahead of it (find_read_ahead.h): from the start where the host lists the run's folders ahead,
-// else once the run's reads wait on the disk. The run still checks each file itself and uses a
-// helper's finding only where its check finds the very file the helper read, unchanged since, so
-// the results never depend on them.
+// else once the run's reads wait on the disk. The run still looks at each file when it comes to
+// it and uses a helper's finding only where that look finds the very file the helper read,
+// unchanged since; any other file it reads itself, so the results never depend on the helpers.
 // Messages of the finder's table (msg): 1 no targets; 2 a target no name can hold; 3 progress
 // caption; 4 heading of the targets; 5, 6, 7 titles of a contents, folder-names and file-names
 // search; 8 any, 9 all; 10 an empty list; 11..16 the parts of the two summary lines.
@@ -44,10 +44,12 @@ struct FindOptions {
   bool withHidden = false;
   // Helper threads that read and search the next files of a contents search ahead of the run
   // (find_read_ahead.h; the results are the same with any number); 0: none. While the files come
-  // from memory at most two of them work, all once their reads wait on the disk.
+  // from memory only as many work as the machine has idle processors beside the run, all once
+  // their reads wait on the disk.
   int readAheadHelpers = 6;
   // They start at once where the host can list the run's folders ahead of it (RunHost::jobListing),
-  // else once the run's reads show that they wait on the disk; with this, from the first file.
+  // else once the run's reads show that they wait on the disk; with this (tests), from the first
+  // file, and all of them read whatever the machine's load.
   bool readAheadAtOnce = false;
   // When given, set to how many files of a contents search the helpers' findings judged (tests
   // and benchmarks look; the results are the same whatever it says).

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -199,32 +201,91 @@ void rewriteKeepingTime(const std::string& path, const std::string& bytes) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-// A file changed while the run is under way is reported once, from one read of it: as a helper
-// read it before the change, or as the run reads it after (whichever came first).
-TEST_F(FindRunTest, AFileChangedDuringTheRunIsReportedOnceAsOneReadFoundIt) {
-  makeDir("c");
-  for (int i = 0; i < 20; ++i) makeFile("c/f" + std::to_string(10 + i) + ".txt", std::string(5000, 'q'));
-  makeFile("c/f15.txt", std::string(4000, 'q') + "needle" + std::string(994, 'q'));
-  letFilesAge();
-  struct Case {
-    std::string change, bytes;
+// A host that, when the run comes to the file `at`, waits until the helpers have read each file
+// of `read` (names in `watch`'s folder) to its end and closed it (no wait without a watch), then
+// does `then`: the run meets those files changed after a helper read them.
+struct ChangeOnceRead : core::ScriptedRunHost {
+  std::string at;
+  std::vector<std::string> read;
+  testing::OpenWatch* watch = nullptr;  // IN_CLOSE_NOWRITE of their folder
+  std::function<void()> then;
+  bool allRead = true;
+  void setProgressPath(const std::string& text) override {
+    ScriptedRunHost::setProgressPath(text);
+    if (text != at) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // only a hang reaches it
+    const auto unread = [&] {
+      return std::any_of(read.begin(), read.end(), [&](const std::string& name) { return watch->opensOf(name) == 0; });
+    };
+    while (watch != nullptr && unread() && std::chrono::steady_clock::now() < until) ::usleep(1000);
+    allRead = watch == nullptr || !unread();
+    then();
+  }
+};
+
+// Each file is reported as it is when the run comes to it, whatever a helper read of it before:
+// deleted (never a hit: the run cannot open it, as alone), given the target or rid of it (same
+// size and modification time: only the change time tells), renamed away, replaced by another file
+// renamed over it, swapped for a link; the unchanged ones as the helpers found them. With helpers
+// the results, their order and the messages are those of the run without them.
+TEST_F(FindRunTest, EachFileIsReportedAsTheRunFindsItWhateverAHelperReadBefore) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  const std::string linked = elsewhere.path().toStdString() + "/linked.txt";
+  std::ofstream(linked) << "a needle outside";
+  const std::string c = root_ + "c/";
+  const auto makeFiles = [&] {
+    for (int i = 10; i < 30; ++i) makeFile("c/f" + std::to_string(i) + ".txt", std::string(5000, 'q'));
+    for (const int i : {15, 17, 18, 19, 22}) makeFile("c/f" + std::to_string(i) + ".txt", std::string(4000, 'q') + "needle" + std::string(994, 'q'));
+    letFilesAge();
   };
-  for (const Case& c : {Case{"c/f15.txt", std::string(5000, 'q')},   // its needle gone
-                        Case{"c/f27.txt", "needle" + std::string(4994, 'q')}}) {  // one added
-    ChangeAhead host;
+  makeDir("c");
+  std::vector<std::string> reports, logs;
+  for (const int helpers : {0, 3, 0, 3}) {
+    makeFiles();
+    testing::OpenWatch closes(c, IN_CLOSE_NOWRITE);
+    ASSERT_TRUE(closes.valid());
+    ChangeOnceRead host;
     host.realListing = true;
     host.mainFolder = root_;
-    host.at = root_ + "c/f11.txt";
-    host.then = [&] { rewriteKeepingTime(root_ + c.change, c.bytes); };
+    host.at = c + "f11.txt";
+    host.read = {"f15.txt", "f16.txt", "f17.txt", "f18.txt", "f19.txt", "f20.txt", "f21.txt", "f22.txt"};
+    host.watch = helpers > 0 ? &closes : nullptr;
+    host.then = [&] {
+      ASSERT_EQ(::unlink((c + "f15.txt").c_str()), 0);                                  // deleted
+      rewriteKeepingTime(c + "f16.txt", std::string(4000, 'q') + "needle" + std::string(994, 'q'));  // given it
+      rewriteKeepingTime(c + "f17.txt", std::string(5000, 'q'));                        // rid of it
+      ASSERT_EQ(::rename((c + "f18.txt").c_str(), (c + "moved.txt").c_str()), 0);       // renamed away
+      ASSERT_EQ(::rename((c + "f19.txt").c_str(), (c + "f20.txt").c_str()), 0);         // another in its place
+      ASSERT_EQ(::unlink((c + "f21.txt").c_str()), 0);
+      ASSERT_EQ(::symlink(linked.c_str(), (c + "f21.txt").c_str()), 0);                 // a link now
+    };
     core::Pipeline pipe(host);
-    findWords(pipe, form_, {.text = "needle", .withSubfolders = true, .readAheadHelpers = 3, .readAheadAtOnce = true}, msg_);
+    long long judged = 0;
+    findWords(pipe, form_,
+              {.text = "needle", .withSubfolders = true, .readAheadHelpers = helpers, .readAheadAtOnce = true,
+               .judgedAhead = &judged},
+              msg_);
+    ASSERT_TRUE(host.allRead) << "the helpers never read the files";
     const std::string text = reportedText(host);
-    const std::size_t found = text.find(root_ + c.change);
-    ASSERT_NE(found, std::string::npos) << text;
-    EXPECT_EQ(text.find(root_ + c.change, found + 1), std::string::npos) << text;
-    makeFile("c/f15.txt", std::string(4000, 'q') + "needle" + std::string(994, 'q'));
-    makeFile("c/f27.txt", std::string(5000, 'q'));
-    letFilesAge();
+    const std::size_t misses = text.find(" not matching ");
+    for (const char* hit : {"f16.txt", "f20.txt", "f21.txt", "f22.txt"}) {
+      const std::size_t found = text.find(c + hit);
+      EXPECT_TRUE(found != std::string::npos && found < misses) << hit << " " << helpers << "\n" << text;
+    }
+    EXPECT_GT(text.find(c + "f17.txt"), misses) << text;
+    for (const char* gone : {"f15.txt", "f18.txt", "f19.txt", "moved.txt"})
+      EXPECT_EQ(text.find(c + gone), std::string::npos) << gone << " " << helpers << "\n" << text;
+    const std::string& log = host.results.back().text;
+    for (const char* gone : {"f15.txt", "f18.txt", "f19.txt"})
+      EXPECT_NE(log.find(c + gone + "{102}"), std::string::npos) << gone << "\n" << log;
+    reports.push_back(text);
+    logs.push_back(log.substr(log.find('\n') + 1));  // without the first line, of the run's date and time
+    for (const char* name : {"moved.txt", "f20.txt", "f21.txt"}) ASSERT_EQ(::unlink((c + name).c_str()), 0);
+  }
+  for (std::size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i], reports[0]) << i;
+    EXPECT_EQ(logs[i], logs[0]) << i;
   }
 }
 

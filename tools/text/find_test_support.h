@@ -4,16 +4,18 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
 namespace tools::text::testing {
 
-// Counts the opens and reads of the files of folder (and of the folder itself) from its making on.
+// Counts the opens and reads of the files of folder (and of the folder itself) from its making on;
+// with events, those events instead (IN_CLOSE_NOWRITE: a file read to its end and closed).
 class OpenWatch {
  public:
-  explicit OpenWatch(const std::string& folder)
-      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), watch_(::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS)) {}
+  explicit OpenWatch(const std::string& folder, std::uint32_t events = IN_OPEN | IN_ACCESS)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), watch_(::inotify_add_watch(fd_, folder.c_str(), events)) {}
   ~OpenWatch() {
     if (fd_ >= 0) ::close(fd_);
   }
