@@ -49,12 +49,14 @@ EncryptStart encryptFiles(core::Pipeline& pipe, core::ToolForm* form, const Encr
   if (pipe.host().respond(form, "", question, "W") == core::kAnswerNo) return EncryptStart::Declined;
 
   ScrambleTransform transform(check.key);
-  const core::RewriteOptions rewrite{
+  // The new contents are committed a batch at a time, as every contents tool's.
+  core::BatchedRewrites batch(pipe);
+  const core::RewriteOptions rewrite = batch.options({
       .pieceSize = check.key.blockSize,
       .messages = {.writeFailed = 4, .renameLabel = 6, .restoreBefore = 7, .restoreAfter = 8},
       // The original is the plaintext: a copy of it in the trash would defeat the scramble.
-      .replaced = core::ReplacedContents::NeverToTrash};
-  core::runFiles(
+      .replaced = core::ReplacedContents::NeverToTrash});
+  core::RunOutcome out = core::runFiles(
       pipe, form,
       {.withSubfolders = options.withSubfolders,
        .withHidden = options.withHidden,
@@ -69,14 +71,17 @@ EncryptStart encryptFiles(core::Pipeline& pipe, core::ToolForm* form, const Encr
         return done.outcome == core::RewriteOutcome::Rewritten ? core::StepResult::Done : core::StepResult::Failed;
       },
       {.onStart = [&] { pipe.addToLog(pipe.resultsText(), msg(9)); },
+       .onFolderEnd = [&](const core::FolderInfo&) { batch.folderEnd(); },
        .onEnd =
-           [&](const core::RunOutcome& out) {
-             if (out.done == 0) {
+           [&](const core::RunOutcome& ran) {
+             // Every folder's batch is committed by now: notDone counts the files that failed there.
+             if (ran.done - batch.notDone() == 0) {
                pipe.resultsText().assign(msg(10));
              } else {
                pipe.addToLog(pipe.resultsText(), "\t");
              }
            }});
+  batch.settle(out);
   return EncryptStart::Ran;
 }
 
