@@ -188,10 +188,10 @@ struct RunOutcome;
 
 // The contents rewrites of one tool's run over the run driver, committed in batches through a
 // RewriteSession: every contents tool pays the same few syncs per batch. The step passes
-// options(...) to rewriteContents and counts a held file Done as it returns; the driver's
-// onFolderEnd calls folderEnd. A held file whose commit then fails or finds it changed is moved
-// to its real count by settle, once the run is over (the session's lines are in the results by
-// then, in the files' order).
+// options(...) to rewriteContents and counts a held file Done as it returns; a batch may take the
+// files of several folders (a run whose lines name only the files rewritten), and the driver's
+// onEnd calls commit before its closing lines. A held file whose commit then fails or finds it
+// changed is moved to its real count by settle, once the run is over.
 class BatchedRewrites {
  public:
   explicit BatchedRewrites(Pipeline& pipe);
@@ -199,8 +199,8 @@ class BatchedRewrites {
     base.session = &session_;
     return base;
   }
-  // Commits what waits and makes the folder's renames durable as the session does.
-  void folderEnd() { session_.syncFolders(); }
+  // Commits the files that wait, their lines added in order.
+  void commit() { session_.commitBatch(); }
   // Held files that did not end rewritten, so far.
   [[nodiscard]] long long notDone() const { return lateFailed_ + lateSkipped_; }
   // Commits what still waits, then moves the held files that did not end rewritten from done to

@@ -71,10 +71,10 @@ EncryptStart encryptFiles(core::Pipeline& pipe, core::ToolForm* form, const Encr
         return done.outcome == core::RewriteOutcome::Rewritten ? core::StepResult::Done : core::StepResult::Failed;
       },
       {.onStart = [&] { pipe.addToLog(pipe.resultsText(), msg(9)); },
-       .onFolderEnd = [&](const core::FolderInfo&) { batch.folderEnd(); },
        .onEnd =
            [&](const core::RunOutcome& ran) {
-             // Every folder's batch is committed by now: notDone counts the files that failed there.
+             // Committed, the held files that failed there are counted by notDone.
+             batch.commit();
              if (ran.done - batch.notDone() == 0) {
                pipe.resultsText().assign(msg(10));
              } else {

@@ -120,8 +120,11 @@ core::RunOutcome runContentsOverFiles(
         return step(item, batched);
       },
       {.onStart = [&] { pipe.addToLog(text, heading); },
-       .onFolderEnd = [&](const core::FolderInfo&) { batch.folderEnd(); },
-       .onEnd = [&](const core::RunOutcome&) { pipe.addToLog(text, "\t"); }});
+       .onEnd =
+           [&](const core::RunOutcome&) {
+             batch.commit();
+             pipe.addToLog(text, "\t");
+           }});
   batch.settle(out);
   return out;
 }

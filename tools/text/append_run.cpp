@@ -108,8 +108,11 @@ AppendStart appendText(core::Pipeline& pipe, core::ToolForm* form, const AppendO
         return done.outcome == core::RewriteOutcome::Rewritten ? core::StepResult::Done : core::StepResult::Failed;
       },
       {.onStart = [&] { pipe.addToLog(pipe.resultsText(), msg(5)); },
-       .onFolderEnd = [&](const core::FolderInfo&) { batch.folderEnd(); },
-       .onEnd = [&](const core::RunOutcome&) { pipe.addToLog(pipe.resultsText(), "\t"); }});
+       .onEnd =
+           [&](const core::RunOutcome&) {
+             batch.commit();
+             pipe.addToLog(pipe.resultsText(), "\t");
+           }});
   batch.settle(out);
   return AppendStart::Appended;
 }
