@@ -1,13 +1,17 @@
 // The encryption tool and the text appender rewrite contents a batch at a time, as the replace
-// tool does: their new contents are synced once for the batch, not once a file.
+// tool does: their new contents are synced once for the batch, not once a file. The replace tool
+// and the appender keep the holes of a sparse file.
 #include "core/pipeline_test_support.h"
 #include "core/settings.h"
 #include "platform/replacement_file.h"
 #include "tools/file_ops/encrypt_run.h"
+#include "platform/test_trees.h"
 #include "tools/text/append_run.h"
+#include "tools/text/replace_run.h"
 #include "tools/text/run_report_test_support.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -25,7 +29,7 @@ class ContentsBatchTest : public core::testing::PipelineTest {
     pipe_.setMountProbe({.isFixedDrive = [](const std::string&) { return true; }});
     core::saveSet("sendContent", "1");  // no copies in the trash: every new file needs its sync
   }
-  const core::MessageTable msg_ = messages(13, {});
+  const core::MessageTable msg_ = messages(60, {});
 };
 
 TEST_F(ContentsBatchTest, EncryptionAndAppendSyncTheirNewContentsOnceForTheBatch) {
@@ -55,6 +59,58 @@ TEST_F(ContentsBatchTest, EncryptionAndAppendSyncTheirNewContentsOnceForTheBatch
       EXPECT_TRUE(c.done("file number " + std::to_string(n), readAll(files[static_cast<std::size_t>(n)]))) << c.name << n;
     for (const std::string& f : files) std::filesystem::remove(f);
     EXPECT_TRUE(std::filesystem::is_empty(root_)) << c.name << ": a temporary file was left";
+  }
+}
+
+// A file of 8 MiB with text at its start, at 4 MiB and at its end, holes between.
+TEST_F(ContentsBatchTest, ReplaceAndAppendKeepTheHolesOfASparseFile) {
+  const std::uint64_t size = std::uint64_t{8} << 20;
+  const std::string head = "a sparse file with a needle before its first hole\n", middle = "needle", tail = "end";
+  const std::string file = root_ + "sparse.txt";
+  const auto make = [&] {
+    return platform::testing::makeSparseFile(file, size, {{0, head}, {std::uint64_t{4} << 20, middle}, {size - tail.size(), tail}});
+  };
+  ASSERT_TRUE(make());
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  if (st.st_blocks * 512 > (std::int64_t{1} << 20)) GTEST_SKIP() << "this file system keeps no holes";
+  const auto contents = [&](const std::string& needle) {
+    std::string text(size, '\0');
+    std::string h = head;
+    h.replace(h.find("needle"), 6, needle);
+    text.replace(0, h.size(), h);
+    text.replace(std::size_t{4} << 20, needle.size(), needle);
+    text.replace(size - tail.size(), tail.size(), tail);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"replace",
+       [&] {
+         (void)text::runReplace(pipe_, form_, {{.search = "needle", .replacement = "pin!!!", .exactCase = true}}, {}, msg_);
+       },
+       contents("pin!!!")},
+      {"append",
+       [&] {
+         host_.answers.push_back(core::kAnswerYes);
+         (void)text::appendText(pipe_, form_, {.text = " and more"}, msg_);
+       },
+       contents("needle") + " and more"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(make()) << c.name;
+    c.run();
+    EXPECT_TRUE(readAll(file) == c.expected) << c.name;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_LE(st.st_blocks * 512, std::int64_t{1} << 20) << c.name << ": holes were filled";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_HOLE), 4096) << c.name;
+    ::close(fd);
   }
 }
 
