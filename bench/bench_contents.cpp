@@ -259,14 +259,16 @@ bool smallPart(const std::string& root) {
     bool ok = true;
     const bench::TurnTimes times = bench::alternatingMedians(
         3,
+        // The trash emptied first, so that the sync after the copy also writes what freeing its
+        // files costs (a discard of their blocks on a file system mounted with it), not the run.
         [&] {
-          copyTree(master, ours);
           fs::remove_all(trash);
+          copyTree(master, ours);
         },
         [&] { ok = runTool(t.tool, ours.string() + "/", true) && ok; },
         [&] {
-          copyTree(master, peer);
           fs::remove_all(trash);
+          copyTree(master, peer);
         },
         [&] { ok = runTool(Tool::Replace, peer.string() + "/", true) && ok; });
     if (!ok) {
