@@ -5,7 +5,8 @@
 //     dense) of at most 1.5, and the holes stay holes (sparse_<tool>_holes_kept);
 //   - small: each tool against the replace tool on the same ~2,000 small files in 64 folders, with
 //     the replaced contents kept in the trash (the default), each side on a fresh copy and an empty
-//     trash, in alternating turns; goal: at most 1.2;
+//     trash, in alternating turns; goal: at most 1.2. The encryption tool, which never keeps the
+//     plaintext, also against replace with the trash off (small_encrypt_untrashed_ratio);
 //   - one large text file against the shell's tools doing the same on a copy of it and syncing
 //     their output (our rewrite syncs its new file before it replaces the old one): the case
 //     changer's upper-case style against "tr a-z A-Z", the trimmer removing 1,000 characters from
@@ -279,6 +280,20 @@ bool smallPart(const std::string& root) {
     bench::printLine(name, times.ours, "s");
     bench::printLine(name + "_replace", times.peer, "s");
     bench::printLine(name + "_ratio", times.ratio(), "x");
+    if (t.tool != Tool::Encrypt) continue;
+    // The encryption tool never keeps the plaintext: its originals go as the replace tool's do
+    // with the trash off (each file's blocks freed, and so discarded where the mount says so).
+    core::saveSet("sendContent", "1");
+    const bench::TurnTimes untrashed = bench::alternatingMedians(
+        3, [&] { copyTree(master, ours); }, [&] { ok = runTool(t.tool, ours.string() + "/", true) && ok; },
+        [&] { copyTree(master, peer); }, [&] { ok = runTool(Tool::Replace, peer.string() + "/", true) && ok; });
+    core::saveSet("sendContent", "0");
+    if (!ok) {
+      std::fprintf(stderr, "small_%s: a run failed\n", t.name);
+      return false;
+    }
+    bench::printLine(name + "_replace_untrashed", untrashed.peer, "s");
+    bench::printLine(name + "_untrashed_ratio", untrashed.ratio(), "x");
   }
   core::saveSet("sendContent", "1");
   fs::remove_all(trash);
