@@ -23,6 +23,7 @@
 
 #include "core/file_paths.h"
 #include "core/file_times.h"
+#include "core/run_driver.h"
 #include "core/state.h"
 #include "platform/fs.h"
 #include "platform/replacement_file.h"
@@ -486,6 +487,20 @@ void RewriteSession::syncFolders() {
   // new contents (the session's end syncs what the last batch left): a crash before only finds a
   // file's old contents, its trash copy beside it.
   if (!shared_->batched()) shared_->folders.syncAll();
+}
+
+BatchedRewrites::BatchedRewrites(Pipeline& pipe)
+    : session_(pipe, [this](const std::string&, const RewriteResult& r) {
+        if (r.outcome == RewriteOutcome::Failed) ++lateFailed_;
+        else if (r.outcome != RewriteOutcome::Rewritten) ++lateSkipped_;
+      }) {}
+
+void BatchedRewrites::settle(RunOutcome& out) {
+  session_.commitBatch();
+  out.done -= notDone();
+  out.failed += lateFailed_;
+  out.skipped += lateSkipped_;
+  lateFailed_ = lateSkipped_ = 0;
 }
 
 PiecePlan planPieces(std::uint64_t size, std::uint64_t pieceSize) {

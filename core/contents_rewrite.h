@@ -185,6 +185,34 @@ class RewriteSession {
   std::unique_ptr<Shared> shared_;
 };
 
+struct RunOutcome;
+
+// The contents rewrites of one tool's run over the run driver, committed in batches through a
+// RewriteSession: every contents tool pays the same few syncs per batch. The step passes
+// options(...) to rewriteContents and counts a held file Done as it returns; a batch may take the
+// files of several folders (a run whose lines name only the files rewritten), and the driver's
+// onEnd calls commit before its closing lines. A held file whose commit then fails or finds it
+// changed is moved to its real count by settle, once the run is over.
+class BatchedRewrites {
+ public:
+  explicit BatchedRewrites(Pipeline& pipe);
+  [[nodiscard]] RewriteOptions options(RewriteOptions base) {
+    base.session = &session_;
+    return base;
+  }
+  // Commits the files that wait, their lines added in order.
+  void commit() { session_.commitBatch(); }
+  // Held files that did not end rewritten, so far.
+  [[nodiscard]] long long notDone() const { return lateFailed_ + lateSkipped_; }
+  // Commits what still waits, then moves the held files that did not end rewritten from done to
+  // failed or skipped.
+  void settle(RunOutcome& out);
+
+ private:
+  long long lateFailed_ = 0, lateSkipped_ = 0;
+  RewriteSession session_;
+};
+
 // How a file of size bytes is cut into pieces: count (at least 1; 1 for an empty file) and the
 // length of the last one (every other piece is full).
 struct PiecePlan {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -147,11 +148,38 @@ int OriginalFile::open(std::string_view path) {
   return 0;
 }
 
+void OriginalFile::findExtent(std::uint64_t at) const {
+  if (at >= lookedFrom_ && at < dataTo_) return;
+  lookedFrom_ = at;
+  dataTo_ = UINT64_MAX;
+  const off_t data = ::lseek(fd_, static_cast<off_t>(at), SEEK_DATA);
+  if (data < 0) {
+    // ENXIO: nothing but a hole from here to the end. Any other failure: read it all as data.
+    dataFrom_ = errno == ENXIO ? UINT64_MAX : at;
+    return;
+  }
+  dataFrom_ = static_cast<std::uint64_t>(data);
+  const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+  if (hole > data) dataTo_ = static_cast<std::uint64_t>(hole);
+}
+
 int OriginalFile::read(std::uint64_t offset, std::uint64_t length, std::string& out) const {
   out.resize(static_cast<std::size_t>(length));
   std::uint64_t done = 0;
   while (done < length) {
-    const ssize_t n = ::pread(fd_, out.data() + done, static_cast<std::size_t>(length - done),
+    std::uint64_t want = length - done;
+    if (sparse()) {
+      const std::uint64_t at = offset + done;
+      findExtent(at);
+      if (at < dataFrom_) {
+        const std::uint64_t zeros = std::min(want, dataFrom_ - at);
+        std::memset(out.data() + done, 0, static_cast<std::size_t>(zeros));
+        done += zeros;
+        continue;
+      }
+      want = std::min(want, dataTo_ - at);
+    }
+    const ssize_t n = ::pread(fd_, out.data() + done, static_cast<std::size_t>(want),
                               static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
@@ -243,6 +271,10 @@ int ReplacementFile::start(int folderFd, std::string_view target, unsigned mode,
 
 namespace {
 constexpr std::size_t kHoleBlock = 4096;
+
+// Whether the block of kHoleBlock bytes at p is all zeros: looked at within the block alone, so
+// that a long run of zeros costs one pass over its bytes, never a pass per block.
+bool zeroBlock(const char* p) { return p[0] == 0 && std::memcmp(p, p + 1, kHoleBlock - 1) == 0; }
 }  // namespace
 
 int ReplacementFile::write(std::string_view data) {
@@ -267,7 +299,7 @@ int ReplacementFile::write(std::string_view data) {
 
 int ReplacementFile::writeBlocks(std::string_view blocks) {
   // Runs of data and runs of zero blocks in turn: the data is written, the zeros skipped over.
-  const auto zero = [&](std::size_t at) { return blocks.find_first_not_of('\0', at) >= at + kHoleBlock; };
+  const auto zero = [&](std::size_t at) { return zeroBlock(blocks.data() + at); };
   for (std::size_t at = 0; at < blocks.size();) {
     const bool hole = zero(at);
     std::size_t end = at + kHoleBlock;
@@ -345,27 +377,44 @@ int ReplacementFile::startWriteback() {
 }
 
 std::vector<int> ReplacementFile::syncTogether(const std::vector<ReplacementFile*>& files, FolderSyncs* covered) {
+  // A syncfs also waits for everything else written to that file system meanwhile, by any
+  // program: it pays where it saves many fsyncs, not for a file or two (one large file among them),
+  // which their own fsyncs write sooner.
+  constexpr std::size_t kTogetherFrom = 3;
   std::vector<int> errs(files.size(), 0);
+  std::vector<dev_t> devs(files.size(), 0);
+  std::vector<bool> known(files.size(), false);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    struct stat st {};
+    if (files[i]->fd_ < 0 || ::fstat(files[i]->fd_, &st) != 0) continue;
+    devs[i] = st.st_dev;
+    known[i] = true;
+  }
+  const auto onDev = [&](dev_t dev) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) n += known[i] && devs[i] == dev ? 1 : 0;
+    return n;
+  };
   std::vector<std::pair<dev_t, bool>> systems;  // synced by syncfs, or not
   for (std::size_t i = 0; i < files.size(); ++i) {
     ReplacementFile& f = *files[i];
-    struct stat st {};
     if (f.fd_ < 0 || (errs[i] = f.settleHoles()) != 0) {
       if (errs[i] == 0) errs[i] = f.exists_ ? 0 : EBADF;
       continue;
     }
-    if (::fstat(f.fd_, &st) != 0) {
+    if (!known[i]) {
       errs[i] = f.sync();
       continue;
     }
-    auto it = std::find_if(systems.begin(), systems.end(), [&](const auto& s) { return s.first == st.st_dev; });
+    const dev_t dev = devs[i];
+    auto it = std::find_if(systems.begin(), systems.end(), [&](const auto& s) { return s.first == dev; });
     // syncfs reports a failed writeback of any file written since this one was opened: not
     // knowing which, the files fall back to their own fsync, which tells.
     if (it == systems.end()) {
-      const bool covers = syncfsCoversFiles(f.fd_);
+      const bool covers = onDev(dev) >= kTogetherFrom && syncfsCoversFiles(f.fd_);
       if (covers) contentSyncs.fetch_add(1, std::memory_order_relaxed);
-      it = systems.insert(systems.end(), {st.st_dev, covers && ::syncfs(f.fd_) == 0});
-      if (it->second && covered) covered->coveredBy(st.st_dev);
+      it = systems.insert(systems.end(), {dev, covers && ::syncfs(f.fd_) == 0});
+      if (it->second && covered) covered->coveredBy(dev);
     }
     if (it->second) {
       f.synced_ = true;

@@ -61,7 +61,8 @@ class OriginalFile {
   // symlink, EINVAL for another kind of file, ENOENT, EACCES ...
   int open(std::string_view path);
   // Exactly length bytes from the 0-based offset into out. 0, errno, or ENODATA when the file
-  // ends before offset + length (it shrank since it was opened).
+  // ends before offset + length (it shrank since it was opened). The holes of a sparse file are
+  // filled with zeros here, never read from the disk.
   int read(std::uint64_t offset, std::uint64_t length, std::string& out) const;
   // True when path still names the opened file and its size, modification time and change time
   // are those seen at open (a write, truncation, chmod or new link since then makes it false).
@@ -77,10 +78,15 @@ class OriginalFile {
   [[nodiscard]] int fd() const { return fd_; }
 
  private:
+  void findExtent(std::uint64_t at) const;
+
   std::string path_, name_;
   int fd_ = -1;
   int dirFd_ = -1;  // the folder holding it, for the check before it is replaced
   struct stat seen_ {};
+  // In a sparse file, the extent last looked up from lookedFrom_: a hole up to dataFrom_, then data
+  // up to dataTo_. Pieces read in order look each extent up once, however many pieces it spans.
+  mutable std::uint64_t lookedFrom_ = 0, dataFrom_ = 0, dataTo_ = 0;
 };
 
 class ReplacementFile {

@@ -49,12 +49,14 @@ EncryptStart encryptFiles(core::Pipeline& pipe, core::ToolForm* form, const Encr
   if (pipe.host().respond(form, "", question, "W") == core::kAnswerNo) return EncryptStart::Declined;
 
   ScrambleTransform transform(check.key);
-  const core::RewriteOptions rewrite{
+  // The new contents are committed a batch at a time, as every contents tool's.
+  core::BatchedRewrites batch(pipe);
+  const core::RewriteOptions rewrite = batch.options({
       .pieceSize = check.key.blockSize,
       .messages = {.writeFailed = 4, .renameLabel = 6, .restoreBefore = 7, .restoreAfter = 8},
       // The original is the plaintext: a copy of it in the trash would defeat the scramble.
-      .replaced = core::ReplacedContents::NeverToTrash};
-  core::runFiles(
+      .replaced = core::ReplacedContents::NeverToTrash});
+  core::RunOutcome out = core::runFiles(
       pipe, form,
       {.withSubfolders = options.withSubfolders,
        .withHidden = options.withHidden,
@@ -70,13 +72,16 @@ EncryptStart encryptFiles(core::Pipeline& pipe, core::ToolForm* form, const Encr
       },
       {.onStart = [&] { pipe.addToLog(pipe.resultsText(), msg(9)); },
        .onEnd =
-           [&](const core::RunOutcome& out) {
-             if (out.done == 0) {
+           [&](const core::RunOutcome& ran) {
+             // Committed, the held files that failed there are counted by notDone.
+             batch.commit();
+             if (ran.done - batch.notDone() == 0) {
                pipe.resultsText().assign(msg(10));
              } else {
                pipe.addToLog(pipe.resultsText(), "\t");
              }
            }});
+  batch.settle(out);
   return EncryptStart::Ran;
 }
 

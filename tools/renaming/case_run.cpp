@@ -93,31 +93,40 @@ core::RunOutcome convertContents(core::Pipeline& pipe, core::ToolForm* form, con
                                                   .writeFailed = case_msg::kWriteFailed,
                                                   .renameLabel = case_msg::kRenameLabel,
                                                   .restoreAfter = case_msg::kNotRestored}};
-  return runContentsOverFiles(pipe, form, driverOptions(o, folder, msg), msg(case_msg::kContentsHeading),
-                              [&](core::RunItem& item) {
+  return runContentsOverFiles(pipe, form, driverOptions(o, folder, msg), msg(case_msg::kContentsHeading), rewrite,
+                              [&](core::RunItem& item, const core::RewriteOptions& options) {
                                 return rewriteStepResult(core::rewriteContents(pipe, item.path(),
                                                                                static_cast<long long>(item.index()),
-                                                                               transform, rewrite)
+                                                                               transform, options)
                                                              .outcome);
                               });
 }
 
 }  // namespace
 
-core::RunOutcome runContentsOverFiles(core::Pipeline& pipe, core::ToolForm* form, core::RunOptions run,
-                                      const std::string& heading,
-                                      const std::function<core::StepResult(core::RunItem&)>& step) {
+core::RunOutcome runContentsOverFiles(
+    core::Pipeline& pipe, core::ToolForm* form, core::RunOptions run, const std::string& heading,
+    const core::RewriteOptions& rewrite,
+    const std::function<core::StepResult(core::RunItem&, const core::RewriteOptions&)>& step) {
   run.cadence = {.every = 0, .showEachItem = true};
   core::ResultsLog& text = pipe.resultsText();
-  return core::runFiles(
+  core::BatchedRewrites batch(pipe);
+  const core::RewriteOptions batched = batch.options(rewrite);
+  core::RunOutcome out = core::runFiles(
       pipe, form, run,
       [&](core::RunItem& item) {
         if (pipe.checkFileUsable(item.path(), {.binaryTest = true, .skipEmpty = true}) == 0)
           return core::StepResult::Skipped;
-        return step(item);
+        return step(item, batched);
       },
       {.onStart = [&] { pipe.addToLog(text, heading); },
-       .onEnd = [&](const core::RunOutcome&) { pipe.addToLog(text, "\t"); }});
+       .onEnd =
+           [&](const core::RunOutcome&) {
+             batch.commit();
+             pipe.addToLog(text, "\t");
+           }});
+  batch.settle(out);
+  return out;
 }
 
 core::StepResult rewriteStepResult(core::RewriteOutcome outcome) {

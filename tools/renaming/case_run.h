@@ -71,10 +71,13 @@ std::optional<core::RunOutcome> runCaseChanger(core::Pipeline& pipe, core::ToolF
 
 // The contents run both tools share: heading, then each listed file that is usable for a rewrite
 // (readable and writable, not binary, not empty) given to step, then a tab in the results text.
-// run keeps its folders and caption; its cadence becomes one progress line per file.
-core::RunOutcome runContentsOverFiles(core::Pipeline& pipe, core::ToolForm* form, core::RunOptions run,
-                                      const std::string& heading,
-                                      const std::function<core::StepResult(core::RunItem&)>& step);
+// run keeps its folders and caption; its cadence becomes one progress line per file. step gets
+// rewrite with the run's batch (core::BatchedRewrites), which commits the new contents a batch at
+// a time; the outcome counts each file as it ended.
+core::RunOutcome runContentsOverFiles(
+    core::Pipeline& pipe, core::ToolForm* form, core::RunOptions run, const std::string& heading,
+    const core::RewriteOptions& rewrite,
+    const std::function<core::StepResult(core::RunItem&, const core::RewriteOptions&)>& step);
 
 // How a contents run counts a file by what its rewrite reported: Rewritten is Done, Failed is
 // Failed, anything else (unchanged, skipped with a line, cancelled) Skipped.

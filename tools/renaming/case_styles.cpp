@@ -49,15 +49,27 @@ constexpr unsigned char upperAscii(unsigned char c) {
   return static_cast<unsigned char>(c - ((c >= 'a' && c <= 'z') ? 32 : 0));
 }
 
-// Length of the run of ASCII bytes at the start of s, eight bytes at a time where it can.
-std::size_t asciiRun(std::string_view s) {
+// Converts the ASCII bytes at the start of s into dst, eight at a time where they come eight
+// together; returns how many. Bytes below 0x80 plus 0x1F, 0x3F or less never carry into the next
+// byte, so each byte's high bit tells whether it is at least the first letter, or past the last.
+std::size_t convertAsciiRun(std::string_view s, char* dst, bool upper) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const std::uint64_t first = upper ? 'a' : 'A', last = upper ? 'z' : 'Z';
+  const std::uint64_t fromFirst = (0x80 - first) * kOnes, pastLast = (0x80 - last - 1) * kOnes;
   std::size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, s.data() + i, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
+    if ((word & kHigh) != 0) break;
+    const std::uint64_t letters = (word + fromFirst) & ~(word + pastLast) & kHigh;
+    word ^= letters >> 2;  // 0x20 flips the case of each letter
+    std::memcpy(dst + i, &word, 8);
   }
-  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) break;
+    dst[i] = static_cast<char>(upper ? upperAscii(c) : lowerAscii(c));
+  }
   return i;
 }
 
@@ -92,12 +104,7 @@ void changeCase(std::string_view text, bool upper, std::string& out) {
   char* dst = out.data() + start;
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t a = asciiRun(text.substr(i));
-    for (std::size_t k = 0; k < a; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      dst[i + k] = static_cast<char>(upper ? upperAscii(c) : lowerAscii(c));
-    }
-    i += a;
+    i += convertAsciiRun(text.substr(i), dst + i, upper);
     const std::size_t end = i + highRun(text.substr(i));
     while (i < end) {
       if (latin1Letter(text, i, end, upper)) {

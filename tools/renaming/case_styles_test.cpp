@@ -70,6 +70,25 @@ TEST(CaseText, LineBreaksAndTabsEndAWordOrSentence) {
   EXPECT_EQ(CaseConverter({.name = S::EveryWord}).convertText("a-b\nc_d"), "A-B\nC_D");
 }
 
+// ASCII text takes a short way eight bytes at a time: every byte converts as it does alone, at
+// every place in the word and next to a byte of 0x80 or more.
+TEST(CaseText, EveryAsciiByteConvertsAsItDoesAlone) {
+  std::string text, upper, lower;
+  for (int round = 0; round < 3; ++round) {
+    for (int b = 0; b < 0x80; ++b) {
+      text += static_cast<char>(b);
+      upper += static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+      lower += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+    }
+    text += "\xc3\xa9";  // é shifts the next round's bytes within the words
+    upper += "\xc3\x89";
+    lower += "\xc3\xa9";
+    for (int pad = 0; pad <= round; ++pad) text += 'q', upper += 'Q', lower += 'q';
+  }
+  EXPECT_EQ(CaseConverter({.name = S::Upper}).convertText(text), upper);
+  EXPECT_EQ(CaseConverter({.name = S::Lower}).convertText(text), lower);
+}
+
 // Letters of U+00C0..U+00FF take a short way through upper and lower case: each converts as the
 // general conversion does, alone and between other characters.
 TEST(CaseText, LatinOneLettersConvertAsEveryOtherCharacter) {

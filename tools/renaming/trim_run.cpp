@@ -141,10 +141,11 @@ core::RunOutcome trimContents(core::Pipeline& pipe, core::ToolForm* form, const 
   const std::string heading =
       msg(trim_msg::kContentsHeading) + (o.unit == TrimUnit::Characters ? msg(trim_msg::kCharacterNote) : "");
   return runContentsOverFiles(
-      pipe, form, driverOptions(o, folder, msg), heading, [&](core::RunItem& item) {
-        if (trim.where == TrimWhere::End) return trimEnd(pipe, item, trim, rewrite, msg);
+      pipe, form, driverOptions(o, folder, msg), heading, rewrite,
+      [&](core::RunItem& item, const core::RewriteOptions& options) {
+        if (trim.where == TrimWhere::End) return trimEnd(pipe, item, trim, options, msg);
         return rewriteStepResult(
-            core::rewriteContents(pipe, item.path(), static_cast<long long>(item.index()), fromStart, rewrite).outcome);
+            core::rewriteContents(pipe, item.path(), static_cast<long long>(item.index()), fromStart, options).outcome);
       });
 }
 

@@ -81,10 +81,12 @@ AppendStart appendText(core::Pipeline& pipe, core::ToolForm* form, const AppendO
   const std::string question = core::msgMain(104) + (options.withSubfolders ? kCrLf + msg(3) : std::string());
   if (pipe.host().respond(form, "", question, "W") == core::kAnswerNo) return AppendStart::Declined;
 
-  const core::RewriteOptions rewrite{
-      .pieceSize = kAppendPieceSize,
-      .messages = {.readFailed = 6, .writeFailed = 7, .renameLabel = 8, .restoreBefore = 9, .restoreAfter = 10}};
-  core::runFiles(
+  // The new contents are committed a batch at a time, as every contents tool's.
+  core::BatchedRewrites batch(pipe);
+  const core::RewriteOptions rewrite = batch.options(
+      {.pieceSize = kAppendPieceSize,
+       .messages = {.readFailed = 6, .writeFailed = 7, .renameLabel = 8, .restoreBefore = 9, .restoreAfter = 10}});
+  core::RunOutcome out = core::runFiles(
       pipe, form,
       {.withSubfolders = options.withSubfolders,
        .withHidden = options.withHidden,
@@ -106,7 +108,12 @@ AppendStart appendText(core::Pipeline& pipe, core::ToolForm* form, const AppendO
         return done.outcome == core::RewriteOutcome::Rewritten ? core::StepResult::Done : core::StepResult::Failed;
       },
       {.onStart = [&] { pipe.addToLog(pipe.resultsText(), msg(5)); },
-       .onEnd = [&](const core::RunOutcome&) { pipe.addToLog(pipe.resultsText(), "\t"); }});
+       .onEnd =
+           [&](const core::RunOutcome&) {
+             batch.commit();
+             pipe.addToLog(pipe.resultsText(), "\t");
+           }});
+  batch.settle(out);
   return AppendStart::Appended;
 }
 
