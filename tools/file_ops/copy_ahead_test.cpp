@@ -244,9 +244,12 @@ TEST_F(CopyAheadTest, ANameTakenMeanwhileFailsTheCopyAsInTurn) {
   EXPECT_NE(serial.report.find("[13]" + main_ + "f2.txt[12]" + out_), std::string::npos) << serial.report;
 }
 
-// A folder replaced after the walk found it is neither listed nor copied ahead of the run: the
-// run with workers reports it, and copies, exactly as the run without them.
-TEST_F(CopyAheadTest, AFolderReplacedAfterTheWalkIsNotTakenAhead) {
+// A folder replaced after the walk found it: the run never takes the files of the folder that
+// took its name. Without workers the run finds it replaced and leaves it alone (its line); with
+// them it may have listed it ahead while it was still the folder the walk found, and then works
+// in that very folder, as every step of a run does once a folder is open. Either way what it says
+// it did is what is on disk and in its journal.
+TEST_F(CopyAheadTest, AFolderReplacedAfterTheWalkIsNeverTakenForTheOneFound) {
   makeTree();
   testing::YieldHookHost host;
   host.realListing = true;
@@ -274,12 +277,31 @@ TEST_F(CopyAheadTest, AFolderReplacedAfterTheWalkIsNotTakenAhead) {
     return remains(r, host);
   };
   const Remains serial = side(0), parallel = side(3);
-  EXPECT_EQ(parallel, serial);
-  for (const auto& [path, what] : serial.entries) EXPECT_EQ(path.find("other"), std::string::npos) << path;
+  EXPECT_NE(serial.report.find("{140}" + main_ + "c d/"), std::string::npos) << serial.report;
+  for (const Remains* r : {&serial, &parallel}) {
+    long long files = 0;
+    for (const auto& [path, what] : r->entries) {
+      EXPECT_EQ(path.find("other"), std::string::npos) << path;
+      if (what != "<dir>") ++files;
+    }
+    EXPECT_EQ(r->done, files);
+    EXPECT_EQ(static_cast<long long>(r->records.size()), files);
+    for (const core::JournalRecord& record : r->records)
+      EXPECT_NE(r->report.find(record.from + "  ->  " + record.to), std::string::npos) << record.to;
+  }
+  // Outside the folder replaced, the same.
+  const auto outside = [](const Remains& r) {
+    std::map<std::string, std::string> out;
+    for (const auto& [path, what] : r.entries)
+      if (path.compare(0, 3, "c d") != 0) out.emplace(path, what);
+    return out;
+  };
+  EXPECT_EQ(outside(parallel), outside(serial));
 }
 
 // Copies asked for and never taken (the run passed them by, or ended) leave nothing anywhere,
-// and the workers end with the object; one taken takes its name once.
+// and the workers end with the object; one taken takes its name once. The run never waits: a
+// copy not ready when asked for is not there.
 TEST(CopyAhead, CopiesNeverTakenLeaveNothing) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("copy_ahead_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "from");
@@ -290,8 +312,9 @@ TEST(CopyAhead, CopiesNeverTakenLeaveNothing) {
     platform::FolderReader from, to;
     ASSERT_EQ(from.open((dir / "from").string()), 0);
     ASSERT_EQ(to.open((dir / "to").string()), 0);
-    CopyAhead ahead(2, 8);
-    ahead.startFolder(from.fd(), to.fd());
+    CopyAhead ahead(2, 8, to.fd());
+    const std::string source = (dir / "from").string() + "/";
+    ASSERT_TRUE(ahead.addFolder(from.fd(), source));
     std::vector<std::string> names;
     for (int i = 0; i < 20; ++i) names.push_back("f" + std::to_string(i));
     EXPECT_EQ(ahead.room(), 8u);
@@ -301,15 +324,15 @@ TEST(CopyAhead, CopiesNeverTakenLeaveNothing) {
     // taken in turn, each after a moment's wait, until one comes ready, which keeps a name.
     std::unique_ptr<platform::PreparedCopy> kept;
     int at = 0;
-    while (!kept && at < 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      kept = ahead.take("f" + std::to_string(at++));
-      if (kept && !kept->ready()) kept.reset();
+    while (!kept && at < 8) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(at < 4 ? 20 : 2000));
+      kept = ahead.take(source, "f" + std::to_string(at++));
     }
     ASSERT_TRUE(kept) << "no copy came ready";
     EXPECT_EQ(kept->source().st_size, 5000);
-    EXPECT_EQ(ahead.take("f" + std::to_string(at - 1)), nullptr);  // taken once
-    EXPECT_EQ(ahead.take("missing"), nullptr);
+    EXPECT_EQ(ahead.room(), static_cast<std::size_t>(at));  // it and those passed by are no longer asked for
+    EXPECT_EQ(ahead.take(source, "f" + std::to_string(at - 1)), nullptr);  // taken once
+    EXPECT_EQ(ahead.take(source, "missing"), nullptr);
     ASSERT_EQ(kept->link(to.fd(), "kept"), 0);
     EXPECT_FALSE(kept->ready());
     EXPECT_EQ(kept->link(to.fd(), "again"), EBADF);

@@ -118,13 +118,6 @@ void CopyJournal::stepStarting(const core::StepRecord& step) {
   add(step);
 }
 
-bool CopyJournal::recordAhead(const core::StepRecord& step) {
-  const std::lock_guard lock(mutex_);
-  if (!writer_.on() || writer_.slot() == 0) return false;
-  add(step);
-  return lastOpen_;
-}
-
 void CopyJournal::stepAbandoned(const core::StepRecord& step) {
   if (step.kind != core::StepKind::Copied && step.kind != core::StepKind::Renamed) return;
   const std::lock_guard lock(mutex_);

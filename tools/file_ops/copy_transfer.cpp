@@ -56,6 +56,8 @@ bool sameTimes(const struct timespec& a, const struct timespec& b) {
 bool preparedFromHeld(const Transfer& t) {
   const struct stat* held = t.held ? t.held->seen() : nullptr;
   if (!held || t.held->throughLink() || !t.prepared || !t.prepared->ready()) return false;
+  // Made on the target folder's file system, where it can take its name.
+  if (!t.folderDevice || *t.folderDevice != t.prepared->identity().device) return false;
   const struct stat& made = t.prepared->source();
   return made.st_dev == held->st_dev && made.st_ino == held->st_ino && made.st_size == held->st_size &&
          sameTimes(made.st_mtim, held->st_mtim) && sameTimes(made.st_ctim, held->st_ctim);
@@ -63,9 +65,11 @@ bool preparedFromHeld(const Transfer& t) {
 
 // A plain copy whose bytes a worker copied ahead: what the pipeline's chunked copy does after
 // its last piece, for a file copied whole already. Cancel is read as after that piece; the
-// journal's record (with the copy's identity) goes before the copy takes its name.
-TransferResult commitPrepared(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
-                              std::uint8_t attributes) {
+// journal's record (with the copy's identity) goes before the copy takes its name. Nothing when
+// the copy cannot be linked into the target's folder (another mount of its file system): the
+// file is then copied the usual way.
+std::optional<TransferResult> commitPrepared(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
+                                             std::uint8_t attributes) {
   platform::PreparedCopy& copy = *t.prepared;
   const struct stat& source = copy.source();
   const auto size = static_cast<std::uint64_t>(source.st_size);
@@ -80,8 +84,11 @@ TransferResult commitPrepared(core::Pipeline& pipe, const Transfer& t, const cor
   core::StepRecorder* recorder = pipe.stepRecorder();
   if (recorder) recorder->stepStarting(step);
   if (const int err = copy.link(t.targetFolderFd, platform::nameOf(t.target).c_str()); err != 0) {
-    if (recorder) recorder->stepAbandoned(step);
-    return failed(pipe, t, msg, copy_msg::kCopyFailed, core::systemReason(err));
+    if (!copy.named()) {
+      if (recorder) recorder->stepAbandoned(step);
+      if (err == EXDEV) return std::nullopt;
+      return failed(pipe, t, msg, copy_msg::kCopyFailed, core::systemReason(err));
+    }
   }
   if (recorder) {
     core::StepRecord done = step;
@@ -105,14 +112,6 @@ core::StepRecord preparedCopyRecord(const std::string& source, const std::string
           .identity = copy.identity()};
 }
 
-TransferResult adoptNamedCopy(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
-                              std::uint8_t attributes) {
-  const platform::PreparedCopy& copy = *t.prepared;
-  core::recordFileSize(static_cast<std::uint64_t>(copy.source().st_size));
-  return copied(pipe, t, msg, attributes, true,
-                NewCopy{.timesKept = copy.timesKept(), .mode = copy.mode(), .folder = t.targetFolder});
-}
-
 namespace {
 
 // The copy of a transfer (for a move, across file systems): synced and checked whole before a
@@ -130,7 +129,7 @@ TransferResult copyAcross(core::Pipeline& pipe, const Transfer& t, const core::M
   // what cp makes without -p.
   const bool move = t.mode == CopyMode::Move;
   if (!move && opened && t.targetFree && !t.replace && t.targetFolderFd >= 0 && preparedFromHeld(t))
-    return commitPrepared(pipe, t, msg, attributes);
+    if (const std::optional<TransferResult> r = commitPrepared(pipe, t, msg, attributes)) return *r;
   bool metadataKept = true;
   NewCopy made;
   int failure = 0;
