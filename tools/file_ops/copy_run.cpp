@@ -59,6 +59,12 @@ struct TargetFolder {
   }
 };
 
+platform::FileVersion versionOfStatus(const platform::FileStatus& st) {
+  return {.device = st.identity.device, .inode = st.identity.inode, .size = st.size,
+          .modifiedSec = st.modified.sec, .changedSec = st.changed.sec,
+          .modifiedNsec = st.modified.nsec, .changedNsec = st.changed.nsec};
+}
+
 FolderId folderId(const std::string& folder) {
   const platform::FileStatus st = platform::fileStatus(folder, true);
   if (st.error != 0 || st.type != platform::FileType::Directory) return {};
@@ -104,8 +110,25 @@ class CopyJob {
       // whether it is a copy of the very file its check opened, and names it.
       std::unique_ptr<platform::PreparedCopy> prepared;
       if (plainCopy && ahead_) prepared = ahead_->take(item.folder(), item.name());
+      // It is used only for the very file the run finds now, looked at in its turn: the same file,
+      // size, modified and changed times as the worker read (so the same bytes and attributes),
+      // and then that look stands for the run's own check of the file.
+      bool proven = false;
+      if (prepared) {
+        const platform::FileStatus now = platform::fileStatus(source, false);
+        const platform::FileVersion read = platform::versionOf(prepared->source());
+        proven = now.error == 0 && now.type == platform::FileType::Regular && versionOfStatus(now) == read;
+        if (proven) {
+          if (pipe_.checkFileUsable(source, {.access = core::Access::Read, .listed = item.entry(), .seenAhead = &read}) == 0)
+            return core::StepResult::Skipped;
+          transfer.status = now;
+        } else {
+          prepared.reset();
+        }
+      }
       bool renames = false;
-      if (plainCopy) {
+      if (proven) {
+      } else if (plainCopy) {
         if (!sourceWanted(item, source, nullptr)) return core::StepResult::Skipped;
         const struct stat* seen = held_.seen();
         transfer.status = seen && !held_.throughLink() ? platform::statusOf(*seen) : platform::fileStatus(source, false);
@@ -125,8 +148,8 @@ class CopyJob {
         return core::StepResult::Failed;
       }
       transfer.folderDevice = folder_.device();
-      if (held_.isOpen()) {
-        transfer.held = &held_;
+      if (held_.isOpen() || proven) {
+        if (held_.isOpen()) transfer.held = &held_;
         transfer.sourceFolder = &sourceAttributes(item.folder());
         transfer.targetFolder = targetAttributes();
         if (transfer.targetFolder && targetOpen_.isOpen()) transfer.targetFolderFd = targetOpen_.fd();
@@ -135,6 +158,7 @@ class CopyJob {
       transfer.targetUnchecked = renames && options_.exists != TargetExists::Overwrite;
       if (!transfer.targetUnchecked && !placeTarget(transfer)) return core::StepResult::Skipped;
       transfer.prepared = prepared.get();
+      transfer.preparedProven = proven;
       result = transferFile(pipe_, transfer, msg_);
       if (prepared && prepared->named() && transferred(result)) ++copiedAhead_;
     }

@@ -67,9 +67,13 @@ struct Transfer {
   int targetFolderFd = -1;  // the target's folder, open while the run is at it
   // A copy of the source made ahead into an unnamed file on the target folder's file system
   // (copy_ahead.h). A plain copy into a free name gives it the target's name, after its record,
-  // when it is a copy of the very file held (its identity, size and times); anything else copies
-  // the usual way, and the prepared copy vanishes with its owner.
+  // when it is proven a copy of the very file (below); anything else copies the usual way, and
+  // the prepared copy vanishes with its owner.
   platform::PreparedCopy* prepared = nullptr;
+  // The caller looked at the source in its turn and found the very file prepared was made of
+  // (its identity, size, modified and changed times): the copy takes its name without the source
+  // being opened again, its attributes from what the worker read.
+  bool preparedProven = false;
 };
 
 enum class TransferResult {
