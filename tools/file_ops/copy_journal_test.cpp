@@ -140,6 +140,30 @@ TEST_F(CopyUndoTest, AnAbandonedStepTakesBackItsRecord) {
   EXPECT_EQ(to, (std::vector<std::string>{root_ + "out/a", root_ + "out/c"}));
 }
 
+// A moved file whose new name another file holds at the undo (it was moved away, another put in
+// its place) is reported, not touched, and its record stays: the next undo, with the file back
+// under that name, moves it back.
+TEST_F(CopyUndoTest, AMoveWhoseNewNameAnotherFileHoldsIsReportedAndKept) {
+  makeFile("main/a.txt", "mine");
+  makeFile("main/b.txt", "b");
+  const int slot = runJob({.pattern = root_ + "out", .mode = CopyMode::Move});
+  ASSERT_NE(slot, 0);
+  std::filesystem::rename(root_ + "out/a.txt", root_ + "aside.txt");
+  makeFile("out/a.txt", "someone else's");
+  const CopyUndoResult r = undo(slot);
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_NE(lines().find("{173}" + root_ + "out/a.txt  ->  " + main_ + "a.txt"), std::string::npos) << lines();
+  EXPECT_EQ(tree(root_ + "out/"), (Files{{"a.txt", "someone else's"}}));
+  EXPECT_EQ(tree(main_), (Files{{"b.txt", "b"}}));
+  ASSERT_EQ(records(slot).size(), 1u);
+  EXPECT_EQ(records(slot)[0].to, root_ + "out/a.txt");
+
+  std::filesystem::remove(root_ + "out/a.txt");
+  std::filesystem::rename(root_ + "aside.txt", root_ + "out/a.txt");
+  EXPECT_EQ(undo(slot).journalLeft, core::UndoEnd::Deleted);
+  EXPECT_EQ(tree(main_), (Files{{"a.txt", "mine"}, {"b.txt", "b"}}));
+}
+
 // Records a Cancel did not reach stay in the journal, as do those that failed before it.
 TEST_F(CopyUndoTest, ACancelledUndoKeepsWhatItDidNotReach) {
   for (int i = 0; i < 120; ++i) makeFile("main/f" + std::to_string(100 + i) + ".txt", "x");
