@@ -141,10 +141,10 @@ class CopyJob {
         if (!sourceWanted(item, source, renames ? &transfer.status : nullptr)) return core::StepResult::Skipped;
       }
       // The target folder is made here, in the file's turn, with or without workers.
-      if (const int err = makeFolder(folder); err != 0) {
+      if (std::string failedAt; const int err = makeFolder(folder, &failedAt)) {
         held_.reset();
         pipe_.addResult(msg_(options_.mode == CopyMode::Move ? copy_msg::kMoveFailed : copy_msg::kCopyFailed) + source +
-                        msg_(copy_msg::kTo) + folder + core::errorReason(err, folder));
+                        msg_(copy_msg::kTo) + folder + core::errorReason(err, failedAt));
         return core::StepResult::Failed;
       }
       transfer.folderDevice = folder_.device();
@@ -190,8 +190,8 @@ class CopyJob {
     }
     if (info.items != 0 || !options_.keepStructure || !options_.emptyFolders) return;
     // A folder that cannot be made has no file whose line would say so.
-    if (const int err = makeFolder(targetFolder("", info.folder)); err != 0)
-      pipe_.addResult(core::msgMain(kMsgFolderNotMade) + targetFolder("", info.folder) + core::errorReason(err));
+    if (std::string failedAt; const int err = makeFolder(targetFolder("", info.folder), &failedAt))
+      pipe_.addResult(core::msgMain(kMsgFolderNotMade) + targetFolder("", info.folder) + core::errorReason(err, failedAt));
   }
 
   // The driver comes to the place-th folder of its list: the listing made ahead of it, when it is
@@ -402,9 +402,19 @@ class CopyJob {
   }
 
   // Makes the target folder when it is missing. 0, or the run-time error number of making it,
-  // which fails the file with its line (and the folder is tried again for the next file).
-  int makeFolder(const std::string& folder) {
+  // which fails the file with its line (and the folder is tried again for the next file); what
+  // could not be made in failedAt (the folder itself, or a folder above it).
+  int makeFolder(const std::string& folder, std::string* failedAt = nullptr) {
     if (folderDevice(folder)) return 0;
+    if (failedAt) *failedAt = folder;
+    // ".hidden" is the name of a folder's list of hidden entries: never a folder this run makes.
+    for (std::size_t end = folder.find('/', 1); end != std::string::npos; end = folder.find('/', end + 1)) {
+      const std::string part = folder.substr(0, end);
+      if (core::namesHiddenList(part) && platform::fileStatus(part, false).error != 0) {
+        if (failedAt) *failedAt = part;
+        return core::kErrFileExists;
+      }
+    }
     // The walk makes each folder after the one above it: one mkdir, where MakeDir would look at
     // every folder of the path first.
     std::string path = folder;

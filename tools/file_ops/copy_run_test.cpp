@@ -513,6 +513,19 @@ TEST_F(CopyRunTest, AnUnreadableFileAndALinkMoveIntoANewFolderAndComeBackOnUndo)
   EXPECT_EQ(platform::fileStatus(main_ + "link", false).type, platform::FileType::Symlink);
 }
 
+// A pattern that would make a folder named ".hidden" (the name of a folder's list of hidden
+// entries) is refused as a file of that name is, with that reason, and nothing is made there.
+TEST_F(CopyRunTest, AFolderNamedLikeTheListOfHiddenEntriesIsNeverMade) {
+  makeFile("main/a.txt", "a");
+  for (const char* pattern : {"out/.hidden", "out/.hidden/deeper"}) {
+    const CopyJobResult r = run({.pattern = root_ + pattern});
+    EXPECT_EQ(r.outcome.failed, 1) << pattern;
+    EXPECT_NE(report().find("[13]" + main_ + "a.txt[12]" + root_ + pattern + "/ ({172})"), std::string::npos)
+        << report();
+    EXPECT_FALSE(std::filesystem::exists(root_ + "out/.hidden")) << pattern;
+  }
+}
+
 // A target folder that cannot be made (its parent may not be written) fails each file with the
 // reason from making the folder, for a copy and a move alike, and nothing moves. As an ordinary
 // user: root may write anywhere.
