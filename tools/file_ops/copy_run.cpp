@@ -107,7 +107,7 @@ class CopyJob {
       // check opened. A move needs the status to choose between a rename and a copy.
       const bool plainCopy = options_.mode == CopyMode::Copy && plan_.filter.words.empty();
       // The copy a worker prepared of this file, when one is ready; the run decides below
-      // whether it is a copy of the very file its check opened, and names it.
+      // whether it is a copy of the very file it finds now, and names it.
       std::unique_ptr<platform::PreparedCopy> prepared;
       if (plainCopy && ahead_) prepared = ahead_->take(item.folder(), item.name());
       // It is used only for the very file the run finds now, looked at in its turn: the same file,
@@ -127,12 +127,11 @@ class CopyJob {
         }
       }
       bool renames = false;
-      if (proven) {
-      } else if (plainCopy) {
+      if (plainCopy && !proven) {
         if (!sourceWanted(item, source, nullptr)) return core::StepResult::Skipped;
         const struct stat* seen = held_.seen();
         transfer.status = seen && !held_.throughLink() ? platform::statusOf(*seen) : platform::fileStatus(source, false);
-      } else {
+      } else if (!plainCopy) {
         transfer.status = platform::fileStatus(source, false);
         // A folder still to be made lies on the file system of its nearest existing folder above.
         const std::optional<std::uint64_t> planned = device ? device : deviceAbove(folder);
