@@ -533,7 +533,7 @@ class CopyJob {
 }  // namespace
 
 int defaultCopyAheadWorkers() {
-  static const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 2, 5);
+  static const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2);
   return workers;
 }
 

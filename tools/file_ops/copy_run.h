@@ -44,8 +44,9 @@ struct ContentFilterOptions {
   WordMatch match = WordMatch::Any;  // without phrases the one word is always "any"
 };
 
-// The threads that copy ahead by default: as many as the processors leave beside the run, at
-// least two and at most five (more gained nothing measurable on a tree of small files).
+// The threads that copy ahead by default: two where the processors leave room beside the run,
+// else one. The run names every copy itself, so two keep ahead of it; more only contend with it
+// (and with each other, in the file system) on a busy machine.
 [[nodiscard]] int defaultCopyAheadWorkers();
 
 struct CopyJobOptions {
