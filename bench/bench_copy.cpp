@@ -14,8 +14,10 @@
 // 1.2), and a tree shaped like a real one (bench_real_tree.h: 10,000 files of every size in 850
 // folders, about 155 MB) against `cp -r`, on the workspace's file system (goal 1.5) and on a
 // fresh journaled ext4 in a loop file when the benchmark may mount one (goal 1.2; else a note
-// line). Usage: bench_copy [folder] (default: a temporary folder, removed at the end; it needs
-// about 3 GB of disk and 1 GB of /dev/shm).
+// line), each quiet and again beside four busy processes (`_loaded_copy`, goal 1.2 on both).
+// Usage: bench_copy [folder] (default: a temporary folder, removed at the end; it needs about
+// 3 GB of disk and 1 GB of /dev/shm).
+#include "bench/bench_load.h"
 #include "bench/bench_real_tree.h"
 #include "bench/bench_small_tree.h"
 #include "bench/bench_support.h"
@@ -39,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -53,6 +56,7 @@ constexpr int kFiles = 1000;
 constexpr std::size_t kFileSize = 1'000'000;
 constexpr int kSmallFiles = 10000;
 constexpr std::size_t kSmallSize = 1000;
+constexpr int kLoadProcesses = 4;  // busy processes beside the loaded variants
 
 core::MessageTable messages() {
   std::vector<std::string> texts;
@@ -115,6 +119,9 @@ int runOurs(const fs::path& folder, const fs::path& target, CopyMode mode, bool 
   // BENCH_COPY_WORKERS=n: n threads copy ahead (0: each file in its turn), to compare the two.
   if (const char* workers = std::getenv("BENCH_COPY_WORKERS")) options.copyAheadWorkers = std::atoi(workers);
   const tools::file_ops::CopyJobResult r = tools::file_ops::runCopyJob(pipe, nullptr, options, messages());
+  if (std::getenv("BENCH_PROFILE") != nullptr)
+    std::fprintf(stderr, "profile: %lld files, %lld of them copied ahead\n", static_cast<long long>(r.outcome.done),
+                 r.copiedAhead);
   return r.outcome.done;
 }
 
@@ -205,13 +212,24 @@ void realTree(const fs::path& folder, const std::string& label) {
       ::sync();
     };
   };
-  const bench::TurnTimes t = bench::alternatingMedians(
-      5, fresh(ours), [&] { done = runOurs(tree, ours, CopyMode::Copy, true); }, fresh(peer),
-      [&] { shell("cp -r " + quoted(tree) + " " + quoted(peer)); });
-  bench::printCompared(label + "_copy", t);
   const auto source = treeContents(tree);
-  const bool same = done == made.files && treeContents(ours) == source && treeContents(peer) == source;
-  bench::printLine(label + "_copy_same_result", same ? 1 : 0, "bool");
+  // Quiet, then beside a load of busy processes that the benchmark starts and stops itself: a
+  // user's desktop is rarely idle, and the workers beside the run must not make it slower then.
+  for (const bool loaded : {false, true}) {
+    const std::string name = label + (loaded ? "_loaded" : "") + "_copy";
+    std::optional<bench::BackgroundLoad> load;
+    if (loaded) {
+      load.emplace(kLoadProcesses);
+      bench::printLine(name + "_load_processes", load->processes(), "processes");
+    }
+    const bench::TurnTimes t = bench::alternatingMedians(
+        5, fresh(ours), [&] { done = runOurs(tree, ours, CopyMode::Copy, true); }, fresh(peer),
+        [&] { shell("cp -r " + quoted(tree) + " " + quoted(peer)); });
+    load.reset();
+    bench::printCompared(name, t);
+    const bool same = done == made.files && treeContents(ours) == source && treeContents(peer) == source;
+    bench::printLine(name + "_same_result", same ? 1 : 0, "bool");
+  }
   fs::remove_all(ours);
   fs::remove_all(peer);
   fs::remove_all(tree);

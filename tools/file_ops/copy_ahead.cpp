@@ -5,8 +5,9 @@
 
 namespace tools::file_ops {
 
-CopyAhead::CopyAhead(int workers, std::size_t window, Namer namer)
-    : window_(std::max<std::size_t>(window, 1)), namer_(std::move(namer)) {
+CopyAhead::CopyAhead(int workers, std::size_t window, int stagingFolderFd)
+    : window_(std::max<std::size_t>(window, 1)), staging_(stagingFolderFd) {
+  if (staging_.fd() < 0) return;
   threads_.reserve(static_cast<std::size_t>(std::max(workers, 1)));
   for (int i = 0; i < std::max(workers, 1); ++i) threads_.emplace_back([this] { work(); });
 }
@@ -15,7 +16,6 @@ CopyAhead::~CopyAhead() {
   {
     const std::lock_guard lock(mutex_);
     quit_ = true;
-    for (const std::shared_ptr<Job>& job : jobs_) job->dropped = true;
     jobs_.clear();
     pending_.clear();
   }
@@ -23,59 +23,38 @@ CopyAhead::~CopyAhead() {
   for (std::thread& t : threads_) t.join();
 }
 
-void CopyAhead::startFolder(int sourceFolderFd, int targetFolderFd, std::string sourceFolder, std::string targetFolder) {
-  (void)stop();
-  addFolder(sourceFolderFd, targetFolderFd, std::move(sourceFolder), std::move(targetFolder));
-}
+bool CopyAhead::usable() const { return staging_.fd() >= 0; }
 
-void CopyAhead::addFolder(int sourceFolderFd, int targetFolderFd, std::string sourceFolder, std::string targetFolder) {
-  folders_.reset();
-  active_ = false;
-  auto folders = std::make_shared<const Folders>(sourceFolderFd, targetFolderFd, std::move(sourceFolder),
-                                                 namer_ ? std::move(targetFolder) : std::string());
-  if (folders->source.fd() < 0 || folders->target.fd() < 0) return;
-  folders_ = std::move(folders);
-  active_ = true;
-}
-
-std::vector<CopyAhead::Named> CopyAhead::stop() {
-  std::vector<Named> named;
-  {
-    std::unique_lock lock(mutex_);
-    // A worker at one of them keeps it until it is done, then drops it unnamed.
-    const std::vector<std::shared_ptr<Job>> jobs(jobs_.begin(), jobs_.end());
-    jobs_.clear();
-    pending_.clear();
-    drop(lock, jobs, named);
+bool CopyAhead::addFolder(int sourceFolderFd, const std::string& sourceFolder) {
+  auto source = std::make_shared<const Source>(sourceFolderFd, sourceFolder);
+  if (!usable() || source->folder.fd() < 0) {
+    source_.reset();
+    return false;
   }
-  folders_.reset();
-  active_ = false;
-  return named;
+  source_ = std::move(source);
+  return true;
 }
 
-void CopyAhead::drop(std::unique_lock<std::mutex>& lock, const std::vector<std::shared_ptr<Job>>& jobs,
-                     std::vector<Named>& out) {
-  for (const std::shared_ptr<Job>& job : jobs) job->dropped = true;
-  for (const std::shared_ptr<Job>& job : jobs) {
-    if (job->naming) {
-      runWaits_ = true;
-      done_.wait(lock, [&] { return job->finished; });
-      runWaits_ = false;
-    }
-    if (job->finished && job->copy && job->copy->named())
-      out.push_back({.sourceFolder = job->folders->sourcePath, .targetFolder = job->folders->targetPath,
-                     .name = job->name, .copy = std::move(job->copy)});
-  }
+void CopyAhead::stop() {
+  std::deque<std::shared_ptr<Job>> dropped;  // their copies close outside the lock
+  const std::lock_guard lock(mutex_);
+  dropped.swap(jobs_);
+  pending_.clear();
+}
+
+long long CopyAhead::wasted() const {
+  const std::lock_guard lock(mutex_);
+  return wasted_;
 }
 
 std::size_t CopyAhead::room() const {
-  if (!active_) return 0;
+  if (!source_) return 0;
   const std::lock_guard lock(mutex_);
   return window_ - std::min(window_, jobs_.size());
 }
 
 void CopyAhead::request(const std::vector<std::string>& names) {
-  if (!active_ || names.empty()) return;
+  if (!source_ || names.empty()) return;
   int wake = 0;
   {
     const std::lock_guard lock(mutex_);
@@ -83,7 +62,7 @@ void CopyAhead::request(const std::vector<std::string>& names) {
       if (jobs_.size() >= window_) break;
       auto job = std::make_shared<Job>();
       job->name = name;
-      job->folders = folders_;
+      job->source = source_;
       jobs_.push_back(job);
       pending_.push_back(std::move(job));
     }
@@ -93,38 +72,26 @@ void CopyAhead::request(const std::vector<std::string>& names) {
   else if (wake == 1) wake_.notify_one();
 }
 
-std::unique_ptr<platform::PreparedCopy> CopyAhead::take(const std::string& name, std::vector<Named>* passed) {
-  return take(folders_ ? folders_->sourcePath : std::string(), name, passed);
-}
-
-std::unique_ptr<platform::PreparedCopy> CopyAhead::take(const std::string& sourceFolder, const std::string& name,
-                                                        std::vector<Named>* passed) {
-  std::shared_ptr<Job> job;
-  std::unique_lock lock(mutex_);
-  const auto at = std::find_if(jobs_.begin(), jobs_.end(),
-                               [&](const auto& j) { return j->name == name && j->folders->sourcePath == sourceFolder; });
-  if (at == jobs_.end()) return nullptr;  // the files before it stay: the run may still come to them
-  // Those before it were passed by: the ones no worker started are not started now.
-  const std::vector<std::shared_ptr<Job>> passedBy(jobs_.begin(), at);
-  for (const std::shared_ptr<Job>& p : passedBy)
-    if (!p->started) std::erase(pending_, p);
-  job = std::move(*at);
-  jobs_.erase(jobs_.begin(), at + 1);
-  std::vector<Named> named;
-  drop(lock, passedBy, named);
-  if (passed) {
-    for (Named& n : named) passed->push_back(std::move(n));
+std::unique_ptr<platform::PreparedCopy> CopyAhead::take(const std::string& sourceFolder, const std::string& name) {
+  std::unique_ptr<platform::PreparedCopy> copy;
+  std::vector<std::shared_ptr<Job>> passed;  // their copies close outside the lock
+  {
+    const std::lock_guard lock(mutex_);
+    const auto at = std::find_if(jobs_.begin(), jobs_.end(),
+                                 [&](const auto& j) { return j->name == name && j->source->path == sourceFolder; });
+    if (at == jobs_.end()) return nullptr;  // the files before it stay: the run may still come to them
+    // Those before it were passed by, and it is the run's now: none of them is started from now
+    // on, and a worker at one drops it when done (no job holds it any more).
+    const auto end = at + 1;
+    for (auto j = jobs_.begin(); j != end; ++j) {
+      if (!(*j)->started) std::erase(pending_, *j);
+      else if ((*j)->finished && (*j)->copy && j != at) ++wasted_;
+    }
+    if ((*at)->finished) copy = std::move((*at)->copy);
+    passed.assign(std::make_move_iterator(jobs_.begin()), std::make_move_iterator(end));
+    jobs_.erase(jobs_.begin(), end);
   }
-  if (!job->started) {
-    std::erase(pending_, job);  // no worker came to it yet: the run copies it itself now
-    return nullptr;
-  }
-  if (!job->finished) {
-    runWaits_ = true;
-    done_.wait(lock, [&] { return job->finished; });
-    runWaits_ = false;
-  }
-  return std::move(job->copy);
+  return copy;
 }
 
 void CopyAhead::work() {
@@ -141,25 +108,13 @@ void CopyAhead::work() {
       job->started = true;
     }
     auto copy = std::make_unique<platform::PreparedCopy>();
-    const Folders& folders = *job->folders;
-    const bool ready = copy->prepare(folders.source.fd(), job->name.c_str(), folders.target.fd(), kMaxBytes) == 0;
-    if (ready && !folders.targetPath.empty()) {
-      bool name = false;
-      {
-        const std::lock_guard lock(mutex_);
-        name = job->naming = !job->dropped;
-      }
-      if (name) namer_(*copy, folders.sourcePath + job->name, folders.targetPath + job->name, folders.target.fd());
-    }
-    bool wake = false;
-    {
-      const std::lock_guard lock(mutex_);
-      job->finished = true;
-      job->naming = false;
-      if (ready) job->copy = std::move(copy);
-      wake = runWaits_;
-    }
-    if (wake) done_.notify_all();
+    const bool ready = copy->prepare(job->source->folder.fd(), job->name.c_str(), staging_.fd(), kMaxBytes) == 0;
+    const std::lock_guard lock(mutex_);
+    job->finished = true;
+    if (ready) job->copy = std::move(copy);
+    // A job the run took or dropped meanwhile is held here alone: its copy closes, unnamed, as
+    // this job goes at the end of the turn.
+    if (ready && job.use_count() == 1) ++wasted_;
   }
 }
 

@@ -1,26 +1,29 @@
 // Copies prepared ahead of the run, so that a tree of many files is not copied one system call
 // after the other: while the run (on its own thread, in its order) checks a file, writes its
 // journal record and gives its copy a name, a few worker threads are already copying the next
-// files into unnamed files (platform/prepared_copy.h). The workers do file work only: they never
-// touch the pipeline, the log or the settings. A copy gets its name after its record, exactly
-// where the run would have made it; one that never gets a name (the run skipped the file, a
-// Cancel, an error, a kill) vanishes with its descriptor.
+// files into unnamed files (platform/prepared_copy.h). The workers prepare and nothing more: they
+// never name a copy, never write the journal, never touch the pipeline, the log or the settings.
+// Only the run decides whether a prepared copy is used, and names it in its turn; one that never
+// gets a name (the run skipped the file, a Cancel, an error, a kill) vanishes with its descriptor.
 //
-// Where the run made the target folder itself, nothing but the run's own copies can be in it:
-// there the worker that made a copy also gives it its name (a namer, which writes the journal's
-// record first), and the run, in its turn, takes the named copy as its own. Elsewhere the run
-// names each copy in its turn. A copy named ahead is never dropped unseen: take and stop hand the
-// run every named copy it passed by or did not come to (a Cancel), for its report.
+// Unnamed files are made in one staging folder (the first target folder the run holds open), so
+// that the workers need no target folder of their own: the run links each copy into the folder it
+// made in its turn, which lies on the same file system (else the link fails and the run copies
+// the file the usual way). So the workers can go on into the next folders of the run's list while
+// the run is still at this one, and no folder is ever made ahead of the run.
+//
+// The run never waits for a worker: a file whose copy is not ready when the run comes to it is
+// copied by the run itself, as without workers, and the worker's copy is dropped. On a busy
+// machine, where workers may get no processor for a while, the run is so never slower than
+// without them.
 //
 // What is in flight is bounded: at most `window` files are asked for ahead of the run, each
-// holding one descriptor once prepared; they are the current folder's, and the next folder's once
-// every file of the current one is asked for (addFolder). A new folder started drops what was
-// asked for before.
+// holding one descriptor once prepared.
 //
-//   CopyAhead ahead;
-//   ahead.startFolder(sourceReader.fd(), targetReader.fd());     // the folders' descriptors
-//   ahead.request({"b.txt", "c.txt"});                            // in the run's order
-//   std::unique_ptr<platform::PreparedCopy> b = ahead.take("b.txt");   // waits for it; null: none
+//   CopyAhead ahead(3, CopyAhead::kWindow, stagingReader.fd());
+//   ahead.addFolder(sourceReader.fd(), "/from/");               // its files are asked for next
+//   ahead.request({"b.txt", "c.txt"});                           // in the run's order
+//   std::unique_ptr<platform::PreparedCopy> b = ahead.take("/from/", "b.txt");  // null: copy it
 #pragma once
 
 #include "platform/prepared_copy.h"
@@ -29,7 +32,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,84 +47,63 @@ class CopyAhead {
   // one chance to stop it that the usual way gives.
   static constexpr std::uint64_t kMaxBytes = 1000000;
 
-  // Gives a prepared copy its name on the worker that made it, or leaves it unnamed: the copy, its
-  // source's path, its target's path, the target folder's descriptor.
-  using Namer = std::function<void(platform::PreparedCopy&, const std::string&, const std::string&, int)>;
-
-  // A copy named ahead that the run did not take in its turn.
-  struct Named {
-    std::string sourceFolder, targetFolder, name;  // as startFolder had them
-    std::unique_ptr<platform::PreparedCopy> copy;
-  };
-
   // The files asked for and not yet taken, at most, by default.
-  static constexpr std::size_t kWindow = 24;
+  static constexpr std::size_t kWindow = 32;
 
-  explicit CopyAhead(int workers = 3, std::size_t window = kWindow, Namer namer = {});
+  // stagingFolderFd: the folder the unnamed copies are made in (duplicated).
+  CopyAhead(int workers, std::size_t window, int stagingFolderFd);
   // Stops the workers (each ends the file it is at) and drops every copy not taken.
   ~CopyAhead();
   CopyAhead(const CopyAhead&) = delete;
   CopyAhead& operator=(const CopyAhead&) = delete;
 
-  // The folder whose files are asked for from now on and the folder their copies go to (both
-  // duplicated: the caller's descriptors may close). With the folders' paths (each ending in "/"),
-  // the namer names each copy as it is made. What was asked for before is dropped (stop).
-  void startFolder(int sourceFolderFd, int targetFolderFd, std::string sourceFolder = {},
-                   std::string targetFolder = {});
-  // Drops everything asked for: the next files are not copied ahead until startFolder. The copies
-  // named meanwhile, in the run's order (after waiting for those being named).
-  std::vector<Named> stop();
-  // As startFolder, but what was asked for before stays: the files asked for from now on are
-  // another folder's, queued after them (the run's next folder, while it is still at this one).
-  void addFolder(int sourceFolderFd, int targetFolderFd, std::string sourceFolder, std::string targetFolder = {});
-  // Whether a folder is being copied ahead.
-  [[nodiscard]] bool active() const { return active_; }
-  // How many more files may be asked for now (0 when no folder is being copied ahead).
+  // Whether copies can be prepared at all (the staging folder could be duplicated).
+  [[nodiscard]] bool usable() const;
+  // The files asked for from now on are those of this folder (its path ends with "/"; its
+  // descriptor is duplicated), queued after what was asked for before. False when the folder
+  // cannot be held: nothing of it can be asked for.
+  bool addFolder(int sourceFolderFd, const std::string& sourceFolder);
+  // How many more files may be asked for now.
   [[nodiscard]] std::size_t room() const;
-  // Asks for the copies of names (files of the source folder), in their order, after those asked
-  // for before: at most room() of them are taken, the rest ignored. One wake-up for them all.
+  // Asks for the copies of names (files of the folder added last), in their order, after those
+  // asked for before: at most room() of them are taken, the rest ignored. One wake-up for them all.
   void request(const std::vector<std::string>& names);
-  // The prepared copy of name, waiting while a worker is at it; nullptr when it was not asked for
-  // (since the folder started, or it was dropped), no worker came to it yet, or it could not be
-  // prepared: the run then copies the file itself. A copy named ahead is named(). When it was
-  // asked for, whatever was asked for before it and not taken is dropped: the run passed those
-  // by; those named go to passed, in order.
-  std::unique_ptr<platform::PreparedCopy> take(const std::string& name, std::vector<Named>* passed = nullptr);
-  // The same for the file name of the folder sourceFolder (as startFolder or addFolder had it).
-  std::unique_ptr<platform::PreparedCopy> take(const std::string& sourceFolder, const std::string& name,
-                                               std::vector<Named>* passed);
+  // The prepared copy of the file name of sourceFolder, when a worker finished it; nullptr when
+  // it was not asked for, or is not ready (no worker came to it, a worker is still at it, it
+  // could not be prepared): the run then copies the file itself, and a worker's copy still in
+  // the making is dropped. Whatever was asked for before it and not taken is dropped: the run
+  // passed those by. Never waits for a worker.
+  std::unique_ptr<platform::PreparedCopy> take(const std::string& sourceFolder, const std::string& name);
+  // Drops everything asked for (a worker at one ends it, unnamed).
+  void stop();
+  // How many copies the workers finished that nobody took (for the benchmarks' and tests' eyes).
+  [[nodiscard]] long long wasted() const;
 
  private:
-  struct Folders {
-    platform::SharedFolder source, target;
-    std::string sourcePath, targetPath;  // targetPath empty: copies are not named ahead
-    Folders(int s, int t, std::string sp, std::string tp)
-        : source(s), target(t), sourcePath(std::move(sp)), targetPath(std::move(tp)) {}
+  struct Source {
+    platform::SharedFolder folder;
+    std::string path;
+    Source(int fd, std::string p) : folder(fd), path(std::move(p)) {}
   };
   struct Job {
     std::string name;
-    std::shared_ptr<const Folders> folders;
+    std::shared_ptr<const Source> source;
     bool started = false, finished = false;
-    bool dropped = false;  // the run passed it by or stopped: never named from then on
-    bool naming = false;   // a worker is naming it
     std::unique_ptr<platform::PreparedCopy> copy;  // set when finished and prepared
   };
   void work();
-  // Drops the jobs and moves their named copies to out, in order, waiting for those being named.
-  void drop(std::unique_lock<std::mutex>& lock, const std::vector<std::shared_ptr<Job>>& jobs, std::vector<Named>& out);
 
   const std::size_t window_;
-  const Namer namer_;
-  bool active_ = false;                    // the run's thread only
-  std::shared_ptr<const Folders> folders_;  // the run's thread only
+  platform::SharedFolder staging_;
+  std::shared_ptr<const Source> source_;  // the run's thread only
   mutable std::mutex mutex_;
-  std::condition_variable wake_, done_;
+  std::condition_variable wake_;
   // Guarded by mutex_: every job asked for and not taken, in the run's order; those no worker
-  // started yet, in the same order; the workers waiting for a job, and whether the run waits
-  // for one (a wake-up costs a system call: none is made for nobody).
+  // started yet, in the same order; the workers waiting for a job (a wake-up costs a system call:
+  // none is made for nobody).
   std::deque<std::shared_ptr<Job>> jobs_, pending_;
   int idle_ = 0;
-  bool runWaits_ = false;
+  long long wasted_ = 0;
   bool quit_ = false;
   std::vector<std::thread> threads_;
 };

@@ -1,8 +1,8 @@
 // Copies made ahead by worker threads end exactly as the run's own copies, one in its turn: the
 // same files with the same bytes, times and bits, the same results text, the same journal
 // records, and nothing else in the target folders (no partial file, no temporary), whether the run
-// ends by itself or with a name taken under it. A Cancel leaves the copies named ahead of the run
-// too, each whole, journalled and reported.
+// ends by itself, with a name taken under it, or with a Cancel at any of its yields: workers only
+// prepare unnamed copies, and the run alone names, journals and reports each in its turn.
 #include "tools/file_ops/copy_ahead.h"
 #include "tools/file_ops/copy_run.h"
 
@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -87,6 +89,38 @@ class CopyAheadTest : public testing::CopyToolTest {
     ASSERT_EQ(::mkfifo((main_ + "a/b/fifo").c_str(), 0644), 0);
   }
 
+  // A tree shaped like a user's: `folders` folders (every third with a folder of its own inside,
+  // two deep), each with `files` small files of varied sizes, and `large` files over 1 MB spread
+  // among them. The number of files made.
+  long long makeWideTree(int folders, int files, int large) {
+    long long made = 0;
+    std::vector<std::string> places;
+    for (int d = 0; d < folders; ++d) {
+      char name[16];
+      std::snprintf(name, sizeof name, "d%02d/", d);
+      places.emplace_back(name);
+      if (d % 3 == 2 && static_cast<int>(places.size()) < folders) {
+        places.push_back(std::string(name) + "sub/");
+        ++d;
+      }
+    }
+    for (const std::string& place : places) {
+      makeDir("main/" + place);
+      for (int i = 0; i < files; ++i, ++made) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d.txt", i);
+        const std::size_t size = static_cast<std::size_t>((made * 7919) % 3001);
+        makeFile("main/" + place + name, std::string(size, static_cast<char>('a' + made % 26)) + place + name);
+      }
+    }
+    for (int i = 0; i < large; ++i, ++made) {
+      const std::string& place = places[static_cast<std::size_t>(i * 7) % places.size()];
+      makeFile("main/" + place + "large " + std::to_string(i) + ".bin",
+               std::string(1100000 + 50000 * static_cast<std::size_t>(i), static_cast<char>('A' + i)));
+    }
+    return made;
+  }
+
   CopyJobResult run(int workers, CopyJobOptions options = {}) {
     if (options.pattern.empty()) options.pattern = root_ + "out";
     options.keepStructure = options.withSubfolders = true;
@@ -115,19 +149,9 @@ class CopyAheadTest : public testing::CopyToolTest {
                                std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     }
     if (r.journalSlot != 0) {
-      // Workers that name copies write their records as they name them: the same records, in
-      // another order, which the undo of copies does not need.
-      const std::vector<core::JournalRecord> written = records(r.journalSlot);
-      const std::vector<std::optional<core::CopyStamp>> written2 = stamps(r.journalSlot);
-      std::vector<std::size_t> order(written.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::tie(written[a].from, written[a].to) < std::tie(written[b].from, written[b].to);
-      });
-      for (const std::size_t i : order) {
-        out.records.push_back(written[i]);
-        if (i < written2.size()) out.stamps.push_back(written2[i]);
-      }
+      // In the order the run wrote them: only the run writes records.
+      out.records = records(r.journalSlot);
+      out.stamps = stamps(r.journalSlot);
     }
     return out;
   }
@@ -169,10 +193,10 @@ TEST_F(CopyAheadTest, CopiesMadeAheadEndAsCopiesMadeInTurn) {
   }
 }
 
-// A Cancel at each yield in turn: the run with workers gets at least as far as the one without
-// (it yields no more often), and what it leaves is what the whole run makes, only less: every
-// copy whole, with its times and bits, journalled and reported, and nothing half made. Copies
-// the workers named ahead of the Cancel stay, as the copies they are.
+// A Cancel at each yield in turn: the run with workers ends exactly where the one without does
+// (it yields as often, and nothing is named after the Cancel), and what it leaves is what the
+// whole run makes, only less: every copy whole, with its times and bits, journalled and
+// reported, nothing half made, and the same folders.
 TEST_F(CopyAheadTest, ACancelAtAnyYieldLeavesWholeCopiesEachJournalledAndReported) {
   makeTree();
   fresh();
@@ -186,6 +210,7 @@ TEST_F(CopyAheadTest, ACancelAtAnyYieldLeavesWholeCopiesEachJournalledAndReporte
       return remains(run(workers), host_);
     };
     const Remains serial = side(0), parallel = side(3);
+    EXPECT_EQ(parallel, serial);
     long long files = 0;
     for (const auto& [path, what] : parallel.entries) {
       const auto made = whole.entries.find(path);
@@ -193,15 +218,6 @@ TEST_F(CopyAheadTest, ACancelAtAnyYieldLeavesWholeCopiesEachJournalledAndReporte
       if (what != "<dir>") ++files;
     }
     for (const auto& [path, what] : serial.entries) EXPECT_TRUE(parallel.entries.contains(path)) << path;
-    // A folder made ahead of the run and left without a copy goes again: every folder is one the
-    // run without workers made too, or holds a copy.
-    for (const auto& [path, what] : parallel.entries) {
-      if (what != "<dir>" || serial.entries.contains(path)) continue;
-      const std::string inside = path + "/";
-      EXPECT_TRUE(std::any_of(parallel.entries.begin(), parallel.entries.end(), [&](const auto& e) {
-        return e.second != "<dir>" && e.first.compare(0, inside.size(), inside) == 0;
-      })) << "an empty folder left: " << path;
-    }
     EXPECT_EQ(parallel.done, files);
     EXPECT_EQ(static_cast<long long>(parallel.records.size()), files);
     for (const core::JournalRecord& record : parallel.records) {
@@ -209,6 +225,74 @@ TEST_F(CopyAheadTest, ACancelAtAnyYieldLeavesWholeCopiesEachJournalledAndReporte
       EXPECT_NE(parallel.report.find(record.from + "  ->  " + record.to), std::string::npos) << record.to;
     }
     completed = serial.runEnd == core::RunEnd::Completed;
+  }
+  EXPECT_TRUE(completed);
+}
+
+// A plain copy of a tree of thousands of files in dozens of folders (some two deep, a few files
+// over 1 MB) into an empty folder says exactly what it did, however the workers and the run take
+// turns: every file copied once, one journal record and one line for each, no problem line, and
+// the same report, records and copies as the run without workers, run after run.
+TEST_F(CopyAheadTest, ATreeOfThousandsOfFilesIsReportedAndJournalledOncePerCopy) {
+  const long long files = makeWideTree(40, 75, 6);
+  const auto source = tree(main_);
+  ASSERT_EQ(static_cast<long long>(source.size()), files);
+  std::optional<Remains> serial;
+  for (int round = 0; round < 3; ++round) {
+    for (const int workers : {0, 1, 3, 5}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(workers) + " workers");
+      fresh();
+      makeDir("out");
+      const Remains got = remains(run(workers), host_);
+      EXPECT_EQ(got.done, files);
+      EXPECT_EQ(got.failed + got.skipped, 0);
+      EXPECT_EQ(static_cast<long long>(got.records.size()), files);
+      std::set<std::string> targets;
+      for (const core::JournalRecord& record : got.records)
+        EXPECT_TRUE(targets.insert(record.to).second) << "journalled twice: " << record.to;
+      long long lines = 0;
+      for (std::size_t at = got.report.find("  ->  "); at != std::string::npos; at = got.report.find("  ->  ", at + 1))
+        ++lines;
+      EXPECT_EQ(lines, files);
+      for (const char* problem : {"[13]", "[9]", "[16]"})
+        EXPECT_EQ(got.report.find(problem), std::string::npos) << got.report.substr(0, 2000);
+      if (!serial) {
+        EXPECT_EQ(tree(out_), source);
+        serial = got;
+      } else {
+        EXPECT_TRUE(got == *serial) << "differs from the run without workers";
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A Cancel at each yield of a copy of a tree of many folders (the first file of a folder is where
+// runs and workers meet): with any number of workers the run ends exactly where it ends without
+// them, with the same copies, folders, records and report, and nothing after the Cancel.
+TEST_F(CopyAheadTest, ACancelAtAnyYieldOfATreeOfManyFoldersEndsAsWithoutWorkers) {
+  makeWideTree(24, 3, 2);
+  fresh();
+  makeDir("out");
+  const Remains whole = remains(run(0), host_);
+  bool completed = false;
+  for (int yields = 1; yields <= 400 && !completed; ++yields) {
+    const int workers = 1 + 2 * (yields % 3);  // 1, 3 and 5 in turn
+    SCOPED_TRACE(std::to_string(yields) + " yields, " + std::to_string(workers) + " workers");
+    const auto side = [&](int n) {
+      fresh();
+      makeDir("out");
+      host_.cancelAfterYields(yields);
+      return remains(run(n), host_);
+    };
+    const Remains serial = side(0), parallel = side(workers);
+    EXPECT_TRUE(parallel == serial) << "with workers:\n" << parallel << "without:\n" << serial;
+    for (const auto& [path, what] : parallel.entries) {
+      const auto made = whole.entries.find(path);
+      EXPECT_TRUE(made != whole.entries.end() && made->second == what) << path;
+    }
+    completed = serial.runEnd == core::RunEnd::Completed;
+    if (HasFailure()) return;
   }
   EXPECT_TRUE(completed);
 }
@@ -244,9 +328,12 @@ TEST_F(CopyAheadTest, ANameTakenMeanwhileFailsTheCopyAsInTurn) {
   EXPECT_NE(serial.report.find("[13]" + main_ + "f2.txt[12]" + out_), std::string::npos) << serial.report;
 }
 
-// A folder replaced after the walk found it is neither listed nor copied ahead of the run: the
-// run with workers reports it, and copies, exactly as the run without them.
-TEST_F(CopyAheadTest, AFolderReplacedAfterTheWalkIsNotTakenAhead) {
+// A folder replaced after the walk found it: the run never takes the files of the folder that
+// took its name. Without workers the run finds it replaced and leaves it alone (its line); with
+// them it may have listed it ahead while it was still the folder the walk found, and then works
+// in that very folder, as every step of a run does once a folder is open. Either way what it says
+// it did is what is on disk and in its journal.
+TEST_F(CopyAheadTest, AFolderReplacedAfterTheWalkIsNeverTakenForTheOneFound) {
   makeTree();
   testing::YieldHookHost host;
   host.realListing = true;
@@ -274,12 +361,31 @@ TEST_F(CopyAheadTest, AFolderReplacedAfterTheWalkIsNotTakenAhead) {
     return remains(r, host);
   };
   const Remains serial = side(0), parallel = side(3);
-  EXPECT_EQ(parallel, serial);
-  for (const auto& [path, what] : serial.entries) EXPECT_EQ(path.find("other"), std::string::npos) << path;
+  EXPECT_NE(serial.report.find("{140}" + main_ + "c d/"), std::string::npos) << serial.report;
+  for (const Remains* r : {&serial, &parallel}) {
+    long long files = 0;
+    for (const auto& [path, what] : r->entries) {
+      EXPECT_EQ(path.find("other"), std::string::npos) << path;
+      if (what != "<dir>") ++files;
+    }
+    EXPECT_EQ(r->done, files);
+    EXPECT_EQ(static_cast<long long>(r->records.size()), files);
+    for (const core::JournalRecord& record : r->records)
+      EXPECT_NE(r->report.find(record.from + "  ->  " + record.to), std::string::npos) << record.to;
+  }
+  // Outside the folder replaced, the same.
+  const auto outside = [](const Remains& r) {
+    std::map<std::string, std::string> out;
+    for (const auto& [path, what] : r.entries)
+      if (path.compare(0, 3, "c d") != 0) out.emplace(path, what);
+    return out;
+  };
+  EXPECT_EQ(outside(parallel), outside(serial));
 }
 
 // Copies asked for and never taken (the run passed them by, or ended) leave nothing anywhere,
-// and the workers end with the object; one taken takes its name once.
+// and the workers end with the object; one taken takes its name once. The run never waits: a
+// copy not ready when asked for is not there.
 TEST(CopyAhead, CopiesNeverTakenLeaveNothing) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("copy_ahead_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "from");
@@ -290,8 +396,9 @@ TEST(CopyAhead, CopiesNeverTakenLeaveNothing) {
     platform::FolderReader from, to;
     ASSERT_EQ(from.open((dir / "from").string()), 0);
     ASSERT_EQ(to.open((dir / "to").string()), 0);
-    CopyAhead ahead(2, 8);
-    ahead.startFolder(from.fd(), to.fd());
+    CopyAhead ahead(2, 8, to.fd());
+    const std::string source = (dir / "from").string() + "/";
+    ASSERT_TRUE(ahead.addFolder(from.fd(), source));
     std::vector<std::string> names;
     for (int i = 0; i < 20; ++i) names.push_back("f" + std::to_string(i));
     EXPECT_EQ(ahead.room(), 8u);
@@ -301,15 +408,15 @@ TEST(CopyAhead, CopiesNeverTakenLeaveNothing) {
     // taken in turn, each after a moment's wait, until one comes ready, which keeps a name.
     std::unique_ptr<platform::PreparedCopy> kept;
     int at = 0;
-    while (!kept && at < 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      kept = ahead.take("f" + std::to_string(at++));
-      if (kept && !kept->ready()) kept.reset();
+    while (!kept && at < 8) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(at < 4 ? 20 : 2000));
+      kept = ahead.take(source, "f" + std::to_string(at++));
     }
     ASSERT_TRUE(kept) << "no copy came ready";
     EXPECT_EQ(kept->source().st_size, 5000);
-    EXPECT_EQ(ahead.take("f" + std::to_string(at - 1)), nullptr);  // taken once
-    EXPECT_EQ(ahead.take("missing"), nullptr);
+    EXPECT_EQ(ahead.room(), static_cast<std::size_t>(at));  // it and those passed by are no longer asked for
+    EXPECT_EQ(ahead.take(source, "f" + std::to_string(at - 1)), nullptr);  // taken once
+    EXPECT_EQ(ahead.take(source, "missing"), nullptr);
     ASSERT_EQ(kept->link(to.fd(), "kept"), 0);
     EXPECT_FALSE(kept->ready());
     EXPECT_EQ(kept->link(to.fd(), "again"), EBADF);

@@ -20,6 +20,9 @@ core::CopyStamp stampOf(const platform::FileStatus& st) {
   return {.size = st.size, .modifiedSec = st.modified.sec, .modifiedNsec = st.modified.nsec};
 }
 
+// Main message: a record whose new name another file holds, followed by "new path  ->  old path".
+constexpr int kMsgNewNameHeldByAnother = 173;
+
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -34,6 +37,13 @@ class CopyUndo {
     // Only the file the step put at the target is the run's to take back: a record of a step that
     // never happened, or whose file went or was replaced since, has nothing to undo.
     const core::RecordedFile where = core::whereIsRecorded(r);
+    // A moved file whose new name another file holds now (it was moved away, another put in its
+    // place) is not put back, but it is still the user's to find: said, and its record stays for
+    // the undo that finds it there again.
+    if (where == core::RecordedFile::TargetOther && mode_ == CopyMode::Move) {
+      pipe_.addResult(core::msgMain(kMsgNewNameHeldByAnother) + r.to + "  ->  " + r.from);
+      return false;
+    }
     if (where != core::RecordedFile::AtTarget) return true;
     return mode_ == CopyMode::Copy ? removeCopy(r) : moveBack(r);
   }
@@ -116,13 +126,6 @@ void CopyJournal::stepStarting(const core::StepRecord& step) {
   if (step.kind != core::StepKind::Copied && step.kind != core::StepKind::Renamed) return;
   const std::lock_guard lock(mutex_);
   add(step);
-}
-
-bool CopyJournal::recordAhead(const core::StepRecord& step) {
-  const std::lock_guard lock(mutex_);
-  if (!writer_.on() || writer_.slot() == 0) return false;
-  add(step);
-  return lastOpen_;
 }
 
 void CopyJournal::stepAbandoned(const core::StepRecord& step) {

@@ -49,15 +49,13 @@ inline constexpr int kJournalUnreadable = 50,  // followed by the journal's path
 // The settings key of a slot's kind: "iscpymve" + slot.
 inline constexpr std::string_view kCopyKindKey = "iscpymve";
 
-// Safe to use from several threads: the run's and those of copies named ahead of it (copy_ahead.h).
+// Only the run writes records, in its turn (workers that copy ahead of it name nothing).
 class CopyJournal : public core::StepRecorder {
  public:
   explicit CopyJournal(CopyMode mode);
   // A copy or a move (a rename) becomes a record; other steps are not the run's transfers.
   void stepStarting(const core::StepRecord& step) override;
-  // The record is taken back when it is still the last one; else (a copy named meanwhile on
-  // another thread wrote one after it) it stays, a record of a step not done, which the undo
-  // passes over.
+  // The record is taken back when it is still the last one.
   void stepAbandoned(const core::StepRecord& step) override;
   void stepDone(const core::StepRecord&) override {}
   // The error number of a journal write that failed since the last call, else 0. Journaling is
@@ -66,10 +64,6 @@ class CopyJournal : public core::StepRecorder {
   // Writes the record count and syncs the journal to the disk: a run's moves can be undone after a
   // crash too. 0, or the error number.
   int finish();
-  // The record of a copy named ahead of the run (copy_ahead.h), on any thread: true when it is in
-  // the file. Never the journal's first record (the run's own first step takes the slot), nor
-  // once journaling stopped: the copy is then named in the run's turn.
-  bool recordAhead(const core::StepRecord& step);
   [[nodiscard]] std::uint64_t records() const { return writer_.records(); }
   [[nodiscard]] int slot() const { return writer_.slot(); }
   [[nodiscard]] const std::string& path() const { return writer_.path(); }

@@ -123,28 +123,45 @@ TEST_F(CopyUndoTest, RecordsOfStepsThatNeverHappenedArePassedOver) {
   EXPECT_EQ(tree(root_ + "out/"), (Files{{"a.txt", "the user's a"}}));
 }
 
-// A step abandoned takes its record back only while it is the last one: a record another thread
-// wrote after it (a copy named ahead) stays, and so does the abandoned one then, which the undo
-// passes over. A record ahead of the run never opens the journal: the run's first step does.
-TEST_F(CopyUndoTest, AnAbandonedStepTakesBackItsRecordOnlyWhileItIsTheLast) {
+// A step abandoned (its copy could not take its name) takes its record back; those done stay.
+TEST_F(CopyUndoTest, AnAbandonedStepTakesBackItsRecord) {
   const core::StepRecord first{.kind = core::StepKind::Copied, .from = main_ + "a", .to = root_ + "out/a"},
-      run{.kind = core::StepKind::Copied, .from = main_ + "b", .to = root_ + "out/b"},
-      ahead{.kind = core::StepKind::Copied, .from = main_ + "c", .to = root_ + "out/c"},
-      last{.kind = core::StepKind::Copied, .from = main_ + "d", .to = root_ + "out/d"};
+      abandoned{.kind = core::StepKind::Copied, .from = main_ + "b", .to = root_ + "out/b"},
+      last{.kind = core::StepKind::Copied, .from = main_ + "c", .to = root_ + "out/c"};
   CopyJournal journal(CopyMode::Copy);
-  EXPECT_FALSE(journal.recordAhead(ahead));
   journal.stepStarting(first);
-  journal.stepStarting(run);
-  EXPECT_TRUE(journal.recordAhead(ahead));
-  journal.stepAbandoned(run);  // not the last: stays
+  journal.stepStarting(abandoned);
+  journal.stepAbandoned(abandoned);
   journal.stepStarting(last);
-  journal.stepAbandoned(last);  // the last: goes
-  journal.stepAbandoned(ahead);  // no longer the last written: stays
-  EXPECT_EQ(journal.records(), 3u);
+  EXPECT_EQ(journal.records(), 2u);
   ASSERT_EQ(journal.finish(), 0);
   std::vector<std::string> to;
   for (const core::JournalRecord& r : records(journal.slot())) to.push_back(r.to);
-  EXPECT_EQ(to, (std::vector<std::string>{root_ + "out/a", root_ + "out/b", root_ + "out/c"}));
+  EXPECT_EQ(to, (std::vector<std::string>{root_ + "out/a", root_ + "out/c"}));
+}
+
+// A moved file whose new name another file holds at the undo (it was moved away, another put in
+// its place) is reported, not touched, and its record stays: the next undo, with the file back
+// under that name, moves it back.
+TEST_F(CopyUndoTest, AMoveWhoseNewNameAnotherFileHoldsIsReportedAndKept) {
+  makeFile("main/a.txt", "mine");
+  makeFile("main/b.txt", "b");
+  const int slot = runJob({.pattern = root_ + "out", .mode = CopyMode::Move});
+  ASSERT_NE(slot, 0);
+  std::filesystem::rename(root_ + "out/a.txt", root_ + "aside.txt");
+  makeFile("out/a.txt", "someone else's");
+  const CopyUndoResult r = undo(slot);
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_NE(lines().find("{173}" + root_ + "out/a.txt  ->  " + main_ + "a.txt"), std::string::npos) << lines();
+  EXPECT_EQ(tree(root_ + "out/"), (Files{{"a.txt", "someone else's"}}));
+  EXPECT_EQ(tree(main_), (Files{{"b.txt", "b"}}));
+  ASSERT_EQ(records(slot).size(), 1u);
+  EXPECT_EQ(records(slot)[0].to, root_ + "out/a.txt");
+
+  std::filesystem::remove(root_ + "out/a.txt");
+  std::filesystem::rename(root_ + "aside.txt", root_ + "out/a.txt");
+  EXPECT_EQ(undo(slot).journalLeft, core::UndoEnd::Deleted);
+  EXPECT_EQ(tree(main_), (Files{{"a.txt", "mine"}, {"b.txt", "b"}}));
 }
 
 // Records a Cancel did not reach stay in the journal, as do those that failed before it.

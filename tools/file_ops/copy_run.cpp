@@ -1,7 +1,9 @@
 #include "tools/file_ops/copy_run.h"
 
 #include "core/date_tokens.h"
+#include "core/file_errors.h"
 #include "core/file_paths.h"
+#include "core/state.h"
 #include "platform/dir_listing.h"
 #include "platform/fd_io.h"
 #include "platform/own_temporary.h"
@@ -11,6 +13,7 @@
 #include "tools/file_ops/copy_pattern.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +28,8 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 constexpr std::size_t kAheadBatch = 4;  // files asked for at once, when a copy runs ahead
+constexpr std::size_t kFoldersAhead = 16;  // folders listed ahead of the run, at most
+constexpr int kMsgFolderNotMade = 158;     // main message: a target folder could not be made
 
 // What the checks before the run found to work with.
 struct JobPlan {
@@ -54,6 +59,12 @@ struct TargetFolder {
   }
 };
 
+platform::FileVersion versionOfStatus(const platform::FileStatus& st) {
+  return {.device = st.identity.device, .inode = st.identity.inode, .size = st.size,
+          .modifiedSec = st.modified.sec, .changedSec = st.changed.sec,
+          .modifiedNsec = st.modified.nsec, .changedNsec = st.changed.nsec};
+}
+
 FolderId folderId(const std::string& folder) {
   const platform::FileStatus st = platform::fileStatus(folder, true);
   if (st.error != 0 || st.type != platform::FileType::Directory) return {};
@@ -65,8 +76,8 @@ class CopyJob {
   CopyJob(core::Pipeline& pipe, core::ToolForm* form, const CopyJobOptions& options, const JobPlan& plan,
           CopyJournal& journal, const core::MessageTable& msg)
       : pipe_(pipe), form_(form), options_(options), plan_(plan), journal_(journal), msg_(msg),
-        // Files are copied ahead only where each becomes a new file under the name the run would
-        // give it, in one target folder per walked folder, and unnamed files can be made.
+        // Files are copied ahead only where each becomes a new file under a name the run gives
+        // it, in one target folder per walked folder, and unnamed files can be made.
         aheadWanted_(options.copyAheadWorkers > 0 && options.mode == CopyMode::Copy && plan.filter.words.empty() &&
                      options.exists != TargetExists::Overwrite && !plan.fixedFolder.empty() &&
                      platform::canNameUnnamedFiles()) {}
@@ -95,28 +106,32 @@ class CopyJob {
       // A copy (without a content filter) is checked first: the status comes with the file the
       // check opened. A move needs the status to choose between a rename and a copy.
       const bool plainCopy = options_.mode == CopyMode::Copy && plan_.filter.words.empty();
-      // The copy a worker made of this file, when it was asked for (the first file of a folder
-      // only where the folder was started ahead: else its step makes its target folder). One it
-      // named already is done.
+      // The copy a worker prepared of this file, when one is ready; the run decides below
+      // whether it is a copy of the very file it finds now, and names it.
       std::unique_ptr<platform::PreparedCopy> prepared;
-      if (plainCopy && ahead_ && ahead_->active() && folder == aheadTarget_) {
-        std::vector<CopyAhead::Named> passed;
-        prepared = ahead_->take(item.folder(), item.name(), &passed);
-        for (CopyAhead::Named& n : passed) adoptNamed(n);
-        if (prepared && prepared->named()) {
-          copyAhead(item);
-          CopyAhead::Named named{.sourceFolder = item.folder(), .targetFolder = folder, .name = item.name(),
-                                 .copy = std::move(prepared)};
-          adoptNamed(named, true);
-          return core::StepResult::Done;
+      if (plainCopy && ahead_) prepared = ahead_->take(item.folder(), item.name());
+      // It is used only for the very file the run finds now, looked at in its turn: the same file,
+      // size, modified and changed times as the worker read (so the same bytes and attributes),
+      // and then that look stands for the run's own check of the file.
+      bool proven = false;
+      if (prepared) {
+        const platform::FileStatus now = platform::fileStatus(source, false);
+        const platform::FileVersion read = platform::versionOf(prepared->source());
+        proven = now.error == 0 && now.type == platform::FileType::Regular && versionOfStatus(now) == read;
+        if (proven) {
+          if (pipe_.checkFileUsable(source, {.access = core::Access::Read, .listed = item.entry(), .seenAhead = &read}) == 0)
+            return core::StepResult::Skipped;
+          transfer.status = now;
+        } else {
+          prepared.reset();
         }
       }
       bool renames = false;
-      if (plainCopy) {
+      if (plainCopy && !proven) {
         if (!sourceWanted(item, source, nullptr)) return core::StepResult::Skipped;
         const struct stat* seen = held_.seen();
         transfer.status = seen && !held_.throughLink() ? platform::statusOf(*seen) : platform::fileStatus(source, false);
-      } else {
+      } else if (!plainCopy) {
         transfer.status = platform::fileStatus(source, false);
         // A folder still to be made lies on the file system of its nearest existing folder above.
         const std::optional<std::uint64_t> planned = device ? device : deviceAbove(folder);
@@ -124,20 +139,27 @@ class CopyJob {
                   planned == transfer.status.identity.device;
         if (!sourceWanted(item, source, renames ? &transfer.status : nullptr)) return core::StepResult::Skipped;
       }
-      makeFolder(folder);
+      // The target folder is made here, in the file's turn, with or without workers.
+      if (std::string failedAt; const int err = makeFolder(folder, &failedAt)) {
+        held_.reset();
+        pipe_.addResult(msg_(options_.mode == CopyMode::Move ? copy_msg::kMoveFailed : copy_msg::kCopyFailed) + source +
+                        msg_(copy_msg::kTo) + folder + core::errorReason(err, failedAt));
+        return core::StepResult::Failed;
+      }
       transfer.folderDevice = folder_.device();
-      if (held_.isOpen()) {
-        transfer.held = &held_;
+      if (held_.isOpen() || proven) {
+        if (held_.isOpen()) transfer.held = &held_;
         transfer.sourceFolder = &sourceAttributes(item.folder());
         transfer.targetFolder = targetAttributes();
         if (transfer.targetFolder && targetOpen_.isOpen()) transfer.targetFolderFd = targetOpen_.fd();
-        if (plainCopy) copyAhead(item);
+        if (plainCopy) feedAhead(item);
       }
       transfer.targetUnchecked = renames && options_.exists != TargetExists::Overwrite;
       if (!transfer.targetUnchecked && !placeTarget(transfer)) return core::StepResult::Skipped;
       transfer.prepared = prepared.get();
+      transfer.preparedProven = proven;
       result = transferFile(pipe_, transfer, msg_);
-      if (prepared && !prepared->ready() && transferred(result)) ++copiedAhead_;  // it has its name
+      if (prepared && prepared->named() && transferred(result)) ++copiedAhead_;
     }
     if (result == TransferResult::TargetExists) {
       if (!placeTarget(transfer)) return core::StepResult::Skipped;
@@ -157,44 +179,18 @@ class CopyJob {
   }
 
   [[nodiscard]] long long copiedAhead() const { return copiedAhead_; }
-  // Copies named ahead that the run took as its own outside a step of theirs (after a Cancel).
-  [[nodiscard]] long long doneOutsideSteps() const { return doneOutsideSteps_; }
 
   // A folder without files gets its target folder too, when the structure is kept and asked for.
   void folderStart(const core::FolderInfo& info) {
-    aheadFolder_ = false;
-    aheadEntries_.clear();
-    nextTried_ = false;
-    std::optional<NextFolder> next = std::exchange(next_, std::nullopt);
-    if (next && !next->taken) {
-      // Listed ahead, and then not this folder's listing after all.
-      stopAhead();
-      dropMadeAhead(next->target);
-      next.reset();
-    }
-    if (next && next->asked && ahead_ && ahead_->active()) {
-      // Started while the run was at the folder before: its target folder made, its first files
-      // asked for (what was asked for before stays: the run took it all).
-      aheadFolder_ = true;
-      aheadEntries_ = std::move(next->entries);
-      nextAhead_ = next->nextAhead;
-      aheadTarget_ = next->target.path;
-      folder_ = next->target;
-      (void)targetAttributes();
-      if (madeAhead_) dropMadeAhead(*madeAhead_);
-      madeAhead_ = folder_;
-      return;
-    }
-    // The next files to copy ahead are this folder's, once its first copy has its target folder.
-    stopAhead();
-    if (next) {
-      aheadEntries_ = std::move(next->entries);
-      dropMadeAhead(next->target);
-    } else if (aheadWanted_) {
-      aheadEntries_ = pipe_.host().listViewRoot();
+    if (aheadWanted_ && (folders_.empty() || !folders_.front().taken)) {
+      // Not listed ahead: the files copied ahead from here on are this folder's, as the run lists it.
+      dropAhead();
+      folders_.push_back({.place = place_, .folder = info.folder, .entries = pipe_.host().listViewRoot()});
     }
     if (info.items != 0 || !options_.keepStructure || !options_.emptyFolders) return;
-    makeFolder(targetFolder("", info.folder));
+    // A folder that cannot be made has no file whose line would say so.
+    if (std::string failedAt; const int err = makeFolder(targetFolder("", info.folder), &failedAt))
+      pipe_.addResult(core::msgMain(kMsgFolderNotMade) + targetFolder("", info.folder) + core::errorReason(err, failedAt));
   }
 
   // The driver comes to the place-th folder of its list: the listing made ahead of it, when it is
@@ -203,22 +199,31 @@ class CopyJob {
                    std::vector<core::ListEntry>& entries) {
     place_ = place;
     placeKnown_ = true;
-    if (!next_ || next_->place != place || next_->folder != folder || !walked.known() || walked != next_->walked)
+    if (!folders_.empty()) {
+      // The folder the run was at is done with.
+      folders_.pop_front();
+      if (feedAt_ > 0) --feedAt_;
+    }
+    if (folders_.empty()) return false;
+    AheadFolder& next = folders_.front();
+    // Still the folder the walk found, now that the run comes to it (it may have been replaced
+    // since it was listed): else the driver lists it, and says what became of it.
+    platform::FolderReader now;
+    if (next.place != place || next.folder != folder || !walked.known() || walked != next.walked ||
+        now.open(folder) != 0 || now.identity() != walked) {
+      dropAhead();
       return false;
-    entries = next_->entries;
-    next_->taken = true;
+    }
+    entries = next.entries;
+    next.taken = true;
     return true;
   }
 
   // The count (and the words looked for) in front of the report; the journal written out.
   void end() {
-    // What was named ahead is done (a Cancel came before the run came to it); what was copied
-    // ahead and never named goes; the workers end.
-    stopAhead();
+    // What workers prepared and the run did not come to closes unnamed; the workers end.
     ahead_.reset();
-    if (next_) dropMadeAhead(next_->target);
-    next_.reset();
-    if (madeAhead_) dropMadeAhead(*madeAhead_);
+    folders_.clear();
     std::string head;
     if (!plan_.filter.words.empty()) {
       head = msg_(copy_msg::kWordsHeading) + kCrLf + kCrLf;
@@ -237,46 +242,68 @@ class CopyJob {
   }
 
  private:
-  // Asks the workers for the copies of the files after item in its folder, as far as the window
-  // allows: regular files listed small enough to be copied whole (a larger one is copied in its
-  // turn, in pieces between which Cancel is read). Starts the folder on its first call there
-  // that finds the target folder open.
-  void copyAhead(const core::RunItem& item) {
-    if (!aheadWanted_) return;
-    if (!aheadFolder_) {
-      if (!folder_.id.known || !targetOpen_.isOpen() || !targetAttributes_ || targetAttributes_->folder() != folder_.path)
+  // A folder whose files are asked for ahead: the one the run is at (first), then those of the
+  // run's list after it, listed ahead as the host lists them.
+  struct AheadFolder {
+    std::size_t place = 0;           // in the run's folder list
+    std::string folder;              // as the list has it
+    platform::FileIdentity walked{};  // the walk's identity of it (listed ahead only)
+    std::vector<core::ListEntry> entries{};
+    std::size_t next = 0;            // the next entry to ask for
+    bool asked = false;              // its folder is given to the workers
+    bool taken = false;              // listed ahead, and the driver took the listing as the folder's
+  };
+
+  // Nothing asked for ahead stays: the folders listed ahead go, and what workers prepared closes.
+  void dropAhead() {
+    if (ahead_) ahead_->stop();
+    folders_.clear();
+    feedAt_ = 0;
+  }
+
+  // Asks the workers for the copies of the files after item, in the run's order, as far as the
+  // window allows: regular files listed small enough to be copied whole (a larger one is copied
+  // in its turn, in pieces between which Cancel is read). Once every file of the folder is asked
+  // for, the next folders of the run's list are listed ahead, to go on with theirs. The workers
+  // start at the first copy that finds its target folder open: that folder is where they make
+  // their unnamed files.
+  void feedAhead(const core::RunItem& item) {
+    if (!aheadWanted_ || folders_.empty()) return;
+    if (!ahead_) {
+      if (aheadTried_ || !folder_.id.known || !targetOpen_.isOpen() || !targetAttributes_ ||
+          targetAttributes_->folder() != folder_.path)
         return;
-      aheadFolder_ = true;
-      if (sourceOpen_.open(item.folder()) != 0) return;
-      if (!ahead_) {
-        // A copy a worker names gets its record first, as a copy named in the run's turn.
-        ahead_ = std::make_unique<CopyAhead>(
-            options_.copyAheadWorkers, CopyAhead::kWindow,
-            [&journal = journal_](platform::PreparedCopy& copy, const std::string& source, const std::string& target,
-                                  int folderFd) {
-              if (platform::refuseAsNewName(target) != 0) return;
-              const core::StepRecord step = preparedCopyRecord(source, target, copy);
-              if (!journal.recordAhead(step)) return;
-              if (copy.link(folderFd, platform::nameOf(target).c_str()) != 0 && !copy.named())
-                journal.stepAbandoned(step);
-            });
+      aheadTried_ = true;
+      ahead_ = std::make_unique<CopyAhead>(options_.copyAheadWorkers, CopyAhead::kWindow, targetOpen_.fd());
+      if (!ahead_->usable()) {
+        ahead_.reset();
+        return;
       }
-      // A folder the run made holds only what the run put there: with nothing there yet from
-      // another walked folder, each copy takes its own name, and workers may give it.
-      const bool nameAhead = folder_.madeHere && !placed_.contains(folder_.id);
-      ahead_->startFolder(sourceOpen_.fd(), targetOpen_.fd(), item.folder(), nameAhead ? folder_.path : "");
-      aheadTarget_ = folder_.path;
-      nextAhead_ = item.index();  // 1-based: the entry after this item
     }
-    if (!ahead_) return;
-    if (nextAhead_ < aheadEntries_.size()) {
-      // Asked for a few at a time: each asking takes the workers' lock and may wake them.
-      const std::size_t room = ahead_->room();
-      if (room < kAheadBatch && nextAhead_ + room < aheadEntries_.size()) return;
-      const auto placedHere = placed_.find(walkedId_);
-      ahead_->request(namesToAsk(aheadEntries_, nextAhead_, room, placedHere == placed_.end() ? nullptr : &placedHere->second));
+    if (feedAt_ == 0 && !folders_.front().asked) {
+      AheadFolder& here = folders_.front();
+      here.asked = true;
+      here.next = std::max(here.next, item.index());  // 1-based: the entry after this item
+      platform::FolderReader from;
+      const FolderId walked = walkedFolder(item.folder());
+      if (!walked.known || from.open(item.folder()) != 0 || from.identity() != walked.id ||
+          !ahead_->addFolder(from.fd(), item.folder()))
+        here.next = here.entries.size();  // nothing of it is asked for
     }
-    if (nextAhead_ >= aheadEntries_.size()) prepareNext();
+    // Asked for a few at a time: each asking takes the workers' lock and may wake them.
+    std::size_t room = ahead_->room();
+    if (room < kAheadBatch) return;
+    while (room > 0) {
+      if (feedAt_ >= folders_.size() && !listNext()) return;
+      AheadFolder& f = folders_[feedAt_];
+      const FolderId walked = feedAt_ == 0 ? walkedId_ : FolderId{.known = true, .id = f.walked};
+      const auto placedHere = placed_.find(walked);
+      const std::vector<std::string> names =
+          namesToAsk(f.entries, f.next, room, placedHere == placed_.end() ? nullptr : &placedHere->second);
+      ahead_->request(names);
+      room -= std::min(room, names.size());
+      if (f.next >= f.entries.size()) ++feedAt_;
+    }
   }
 
   // The names of entries from next on that workers may copy, at most room of them; next moves
@@ -295,74 +322,23 @@ class CopyJob {
     return names;
   }
 
-  // Once every file of this folder is asked for, the run does the next folder's start while the
-  // workers copy: it lists the next folder of its list (as the host lists it, only when it is
-  // still the folder the walk found), makes its target folder when it has files to copy, and asks
-  // for its first files, which workers name there. The run then takes that listing as the
-  // folder's own when it comes there. Only where the structure is kept: each walked folder then
-  // has a target folder of its own.
-  void prepareNext() {
-    if (nextTried_ || !options_.keepStructure || !placeKnown_ || !ahead_ || !ahead_->active()) return;
-    nextTried_ = true;
+  // Lists the folder of the run's list after the last one listed (as the host lists it, only
+  // when it is still the folder the walk found) and gives it to the workers. The run takes that
+  // listing as the folder's own when it comes there. False when there is none to list.
+  bool listNext() {
+    if (!placeKnown_ || folders_.size() > kFoldersAhead) return false;
     if (!listing_) listing_ = pipe_.host().jobListing();
-    const std::size_t place = place_ + 1;
+    const std::size_t place = folders_.back().place + 1;
     const core::DirList& dirs = pipe_.dirList();
-    if (!listing_ || place >= dirs.size()) return;
-    NextFolder next{.place = place, .folder = dirs[place], .walked = pipe_.dirIdentity(place)};
+    if (!listing_ || place >= dirs.size()) return false;
+    AheadFolder next{.place = place, .folder = dirs[place], .walked = pipe_.dirIdentity(place)};
     platform::FolderReader from;
-    if (!next.walked.known() || from.open(next.folder) != 0 || from.identity() != next.walked) return;
-    if (!listing_(next.folder, next.entries)) return;
-    const bool files = std::any_of(next.entries.begin(), next.entries.end(), [](const core::ListEntry& e) {
-      return (e.attributes & (core::kAttrSystem | core::kAttrFolder)) == 0;
-    });
-    const std::string target = targetFolder("", next.folder);
-    std::string path = target;
-    platform::FolderReader to;
-    if (files && target != folder_.path && platform::makeDirectory(path) == 0) {
-      next.target = {.path = target, .id = folderId(target)};
-      next.target.madeHere = next.target.id.known;
-      if (next.target.madeHere && to.open(target) == 0) {
-        ahead_->addFolder(from.fd(), to.fd(), next.folder, target);
-        next.asked = true;
-        const auto placedHere = placed_.find(FolderId{.known = true, .id = next.walked});
-        ahead_->request(namesToAsk(next.entries, next.nextAhead, ahead_->room(),
-                                   placedHere == placed_.end() ? nullptr : &placedHere->second));
-      }
-    }
-    next_ = std::move(next);
-  }
-
-  // A folder made ahead that no copy came into (a Cancel, files that could not be read) goes
-  // again, when it is still the one made and empty.
-  void dropMadeAhead(const TargetFolder& made) {
-    if (!made.madeHere || placed_.contains(made.id) || (options_.emptyFolders && options_.keepStructure)) return;
-    if (const FolderId now = folderId(made.path); now.known && now.id == made.id.id)
-      (void)platform::removeDirectory(made.path);
-  }
-
-  // Nothing more is copied ahead until a folder starts; the copies named meanwhile are the run's.
-  void stopAhead() {
-    if (ahead_)
-      for (CopyAhead::Named& n : ahead_->stop()) adoptNamed(n);
-  }
-
-  // A copy a worker named ahead: the run's, as if made in its turn (its line, its count); that of
-  // the item the step is at, or one the run did not come to in a step of its own.
-  void adoptNamed(CopyAhead::Named& named, bool itsStep = false) {
-    const platform::PreparedCopy& copy = *named.copy;
-    const platform::FolderAttributes& from = sourceAttributes(named.sourceFolder);
-    const platform::FileStatus status = platform::statusOf(copy.source());
-    Transfer t{.source = named.sourceFolder + named.name, .target = named.targetFolder + named.name,
-               .status = status, .mode = CopyMode::Copy};
-    const std::uint8_t attributes =
-        from.vfat() ? core::GetAtt(t.source) : core::AttBits(from.ofFile(named.name, status.mode, copy.sourceArchive()));
-    if (targetAttributes_ && targetAttributes_->folder() == named.targetFolder) t.targetFolder = &*targetAttributes_;
-    t.prepared = named.copy.get();
-    (void)adoptNamedCopy(pipe_, t, msg_, attributes);
-    ++copiedAhead_;
-    ++done_;
-    if (!itsStep) ++doneOutsideSteps_;
-    if (folder_.id.known && folder_.path == named.targetFolder) placed_[folder_.id].insert(named.name);
+    if (!next.walked.known() || from.open(next.folder) != 0 || from.identity() != next.walked) return false;
+    if (!listing_(next.folder, next.entries)) return false;
+    next.asked = true;
+    if (!ahead_->addFolder(from.fd(), next.folder)) next.next = next.entries.size();
+    folders_.push_back(std::move(next));
+    return true;
   }
 
   // The folder being walked, looked at once per folder.
@@ -424,19 +400,31 @@ class CopyJob {
     return platform::fileStatus(target, false);
   }
 
-  // A folder that cannot be made fails the transfer, with its line (and is tried again for the
-  // next file).
-  void makeFolder(const std::string& folder) {
-    if (folderDevice(folder)) return;
+  // Makes the target folder when it is missing. 0, or the run-time error number of making it,
+  // which fails the file with its line (and the folder is tried again for the next file); what
+  // could not be made in failedAt (the folder itself, or a folder above it).
+  int makeFolder(const std::string& folder, std::string* failedAt = nullptr) {
+    if (folderDevice(folder)) return 0;
+    if (failedAt) *failedAt = folder;
+    // ".hidden" is the name of a folder's list of hidden entries: never a folder this run makes.
+    for (std::size_t end = folder.find('/', 1); end != std::string::npos; end = folder.find('/', end + 1)) {
+      const std::string part = folder.substr(0, end);
+      if (core::namesHiddenList(part) && platform::fileStatus(part, false).error != 0) {
+        if (failedAt) *failedAt = part;
+        return core::kErrFileExists;
+      }
+    }
     // The walk makes each folder after the one above it: one mkdir, where MakeDir would look at
     // every folder of the path first.
     std::string path = folder;
     if (platform::makeDirectory(path) == 0) {
       folder_.id = folderId(folder);
       folder_.madeHere = folder_.id.known;
-    } else if (core::MakeDir(path) == 0) {
-      folder_.id = folderId(folder);
+      return 0;
     }
+    if (const int err = core::MakeDir(path); err != 0) return err;
+    folder_.id = folderId(folder);
+    return 0;
   }
 
   // The content filter, or the check that the source can be read; for a rename (status given),
@@ -530,39 +518,22 @@ class CopyJob {
   long long counter_ = 1;  // numbered names only grow within a run
   long long done_ = 0;
   long long copiedAhead_ = 0;
-  long long doneOutsideSteps_ = 0;
-  // Copies made ahead (copy_ahead.h): the walked folder's entries as the run lists them, the next
-  // one to ask for, the folders the workers copy from and into.
+  // Copies prepared ahead (copy_ahead.h): made on first use (its destructor joins the workers);
+  // the folders whose files are asked for, the one the run is at first; the one being asked for.
   const bool aheadWanted_;
-  std::unique_ptr<CopyAhead> ahead_;  // made on first use; its destructor joins the workers
-  bool aheadFolder_ = false;          // the walked folder's copies are being made ahead
-  std::vector<core::ListEntry> aheadEntries_;
-  std::size_t nextAhead_ = 0;
-  std::string aheadTarget_;
-  platform::FolderReader sourceOpen_;  // the walked folder, for the workers
-  // The next folder of the run's list, started ahead (prepareNext).
-  struct NextFolder {
-    std::size_t place = 0;
-    std::string folder;              // as the run's folder list has it
-    platform::FileIdentity walked{};  // the walk's identity of it, which the folder opened had
-    std::vector<core::ListEntry> entries{};
-    TargetFolder target{};           // made ahead (madeHere), or not made
-    std::size_t nextAhead = 0;       // the next entry to ask for
-    bool asked = false;              // its files are asked for, in target
-    bool taken = false;              // the driver took the listing as the folder's
-  };
-  std::optional<NextFolder> next_;
-  std::optional<TargetFolder> madeAhead_;  // the last folder started ahead, once the run is there
+  bool aheadTried_ = false;
+  std::unique_ptr<CopyAhead> ahead_;
+  std::deque<AheadFolder> folders_;
+  std::size_t feedAt_ = 0;
   core::JobListing listing_;
   std::size_t place_ = 0;  // the walked folder's place in the run's folder list
   bool placeKnown_ = false;
-  bool nextTried_ = false;  // prepareNext ran for this folder
 };
 
 }  // namespace
 
 int defaultCopyAheadWorkers() {
-  static const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 2, 5);
+  static const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2);
   return workers;
 }
 
@@ -619,7 +590,6 @@ CopyJobResult runCopyJob(core::Pipeline& pipe, core::ToolForm* form, const CopyJ
        .onEnd = [&](const core::RunOutcome&) { job.end(); }});
   result.journalSlot = journal.slot();
   result.copiedAhead = job.copiedAhead();
-  result.outcome.done += job.doneOutsideSteps();
   return result;
 }
 

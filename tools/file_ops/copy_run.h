@@ -7,10 +7,12 @@
 //   1. refusals before anything starts: a pattern that is not a full folder (message 43), no
 //      words to look for (40), overwrite not confirmed (19), a move from a folder that cannot be
 //      written (the core's notice);
-//   2. the walk (core::runFiles): per file the target folder, the content filter, the checks of
-//      the source and the target, and the transfer (copy_transfer.h); a plain copy has the next
-//      files of the folder copied ahead by worker threads (copy_ahead.h), each taking its name
-//      in its turn as if the run had copied it then;
+//   2. the walk (core::runFiles): per file the target folder (made in the file's turn), the
+//      content filter, the checks of the source and the target, and the transfer
+//      (copy_transfer.h); a plain copy has its next files (in this folder and the next ones of
+//      the run's list) copied ahead into unnamed files by worker threads (copy_ahead.h): the run
+//      alone decides, names, journals and reports each of them in its turn, exactly as a copy
+//      of its own, and a Cancel leaves nothing of what it did not come to;
 //   3. the end: the count and the words in front of the report, the journal finished.
 //
 // What it guarantees besides: a file this run created or moved is never taken as a source again
@@ -42,8 +44,9 @@ struct ContentFilterOptions {
   WordMatch match = WordMatch::Any;  // without phrases the one word is always "any"
 };
 
-// The threads that copy ahead by default: as many as the processors leave beside the run, at
-// least two and at most five (more gained nothing measurable on a tree of small files).
+// The threads that copy ahead by default: two where the processors leave room beside the run,
+// else one. The run names every copy itself, so two keep ahead of it; more only contend with it
+// (and with each other, in the file system) on a busy machine.
 [[nodiscard]] int defaultCopyAheadWorkers();
 
 struct CopyJobOptions {
@@ -56,8 +59,8 @@ struct CopyJobOptions {
   bool withSubfolders = false;  // the main window's boxes
   bool withHidden = false;
   std::string mainFolder{};     // "": the main window's folder
-  // Threads that copy the next files of a folder ahead of the run (copy_ahead.h), for a plain
-  // copy to a pattern without handles; 0: each file is copied in its turn.
+  // Threads that copy the next files ahead of the run (copy_ahead.h), for a plain copy to a
+  // pattern without handles; 0: each file is copied in its turn.
   int copyAheadWorkers = defaultCopyAheadWorkers();
 };
 

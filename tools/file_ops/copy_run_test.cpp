@@ -5,6 +5,7 @@
 
 #include "tools/file_ops/copy_journal.h"
 
+#include "core/file_errors.h"
 #include "core/settings.h"
 #include "platform/fault_test_support.h"
 #include "platform/fs.h"
@@ -510,6 +511,52 @@ TEST_F(CopyRunTest, AnUnreadableFileAndALinkMoveIntoANewFolderAndComeBackOnUndo)
             "2 moved secret.txt+ link+ | back secret.txt+ link+ journal gone")
       << child.report;
   EXPECT_EQ(platform::fileStatus(main_ + "link", false).type, platform::FileType::Symlink);
+}
+
+// A pattern that would make a folder named ".hidden" (the name of a folder's list of hidden
+// entries) is refused as a file of that name is, with that reason, and nothing is made there.
+TEST_F(CopyRunTest, AFolderNamedLikeTheListOfHiddenEntriesIsNeverMade) {
+  makeFile("main/a.txt", "a");
+  for (const char* pattern : {"out/.hidden", "out/.hidden/deeper"}) {
+    const CopyJobResult r = run({.pattern = root_ + pattern});
+    EXPECT_EQ(r.outcome.failed, 1) << pattern;
+    EXPECT_NE(report().find("[13]" + main_ + "a.txt[12]" + root_ + pattern + "/ ({172})"), std::string::npos)
+        << report();
+    EXPECT_FALSE(std::filesystem::exists(root_ + "out/.hidden")) << pattern;
+  }
+}
+
+// A target folder that cannot be made (its parent may not be written) fails each file with the
+// reason from making the folder, for a copy and a move alike, and nothing moves. As an ordinary
+// user: root may write anywhere.
+TEST_F(CopyRunTest, ATargetFolderThatCannotBeMadeGivesItsReason) {
+  makeFile("main/a.txt", "a");
+  const std::string locked = makeDir("locked");
+  const platform::testing::ChildOutcome child = platform::testing::runInChild([&]() -> std::string {
+    if (std::string why = platform::testing::becomeOrdinaryUser(base_); !why.empty()) return "skip " + why;
+    if (::chmod(locked.c_str(), 0555) != 0) return "skip chmod";
+    std::string out;
+    for (const CopyMode mode : {CopyMode::Copy, CopyMode::Move}) {
+      for (const char* target : {"locked/new", "locked/new/deeper"}) {
+        const CopyJobResult r = run({.pattern = root_ + target, .mode = mode});
+        out += std::to_string(r.outcome.done) + "/" + std::to_string(r.outcome.failed) + " " + report() + "\n";
+      }
+    }
+    return out + (platform::fileStatus(main_ + "a.txt", false).error == 0 ? "source kept" : "source gone");
+  });
+  ASSERT_TRUE(child.exited);
+  if (child.report.rfind("skip ", 0) == 0) GTEST_SKIP() << child.report;
+  const std::string denied = core::errorReason(core::errorNumberFromErrno(EACCES));
+  ASSERT_FALSE(denied.empty());
+  for (const char* line : {"[13]", "[11]"}) {
+    for (const char* target : {"locked/new/", "locked/new/deeper/"}) {
+      EXPECT_NE(child.report.find(line + main_ + "a.txt[12]" + root_ + target + denied), std::string::npos)
+          << line << target << "\n" << child.report;
+    }
+  }
+  EXPECT_EQ(child.report.find("0/1 "), 0u) << child.report;
+  EXPECT_EQ(child.report.find(core::errorReason(core::errorNumberFromErrno(ENOENT))), std::string::npos) << child.report;
+  EXPECT_NE(child.report.find("source kept"), std::string::npos) << child.report;
 }
 
 }  // namespace

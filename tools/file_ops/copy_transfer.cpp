@@ -47,25 +47,13 @@ TransferResult copied(core::Pipeline& pipe, const Transfer& t, const core::Messa
   return TransferResult::Copied;
 }
 
-bool sameTimes(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Whether the prepared copy is one of the file the check holds, as it is now: the same file,
-// nothing written to it since the copy read it.
-bool preparedFromHeld(const Transfer& t) {
-  const struct stat* held = t.held ? t.held->seen() : nullptr;
-  if (!held || t.held->throughLink() || !t.prepared || !t.prepared->ready()) return false;
-  const struct stat& made = t.prepared->source();
-  return made.st_dev == held->st_dev && made.st_ino == held->st_ino && made.st_size == held->st_size &&
-         sameTimes(made.st_mtim, held->st_mtim) && sameTimes(made.st_ctim, held->st_ctim);
-}
-
 // A plain copy whose bytes a worker copied ahead: what the pipeline's chunked copy does after
 // its last piece, for a file copied whole already. Cancel is read as after that piece; the
-// journal's record (with the copy's identity) goes before the copy takes its name.
-TransferResult commitPrepared(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
-                              std::uint8_t attributes) {
+// journal's record (with the copy's identity) goes before the copy takes its name. Nothing when
+// the copy cannot be linked into the target's folder (another mount of its file system): the
+// file is then copied the usual way.
+std::optional<TransferResult> commitPrepared(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
+                                             std::uint8_t attributes) {
   platform::PreparedCopy& copy = *t.prepared;
   const struct stat& source = copy.source();
   const auto size = static_cast<std::uint64_t>(source.st_size);
@@ -80,8 +68,11 @@ TransferResult commitPrepared(core::Pipeline& pipe, const Transfer& t, const cor
   core::StepRecorder* recorder = pipe.stepRecorder();
   if (recorder) recorder->stepStarting(step);
   if (const int err = copy.link(t.targetFolderFd, platform::nameOf(t.target).c_str()); err != 0) {
-    if (recorder) recorder->stepAbandoned(step);
-    return failed(pipe, t, msg, copy_msg::kCopyFailed, core::systemReason(err));
+    if (!copy.named()) {
+      if (recorder) recorder->stepAbandoned(step);
+      if (err == EXDEV) return std::nullopt;
+      return failed(pipe, t, msg, copy_msg::kCopyFailed, core::systemReason(err));
+    }
   }
   if (recorder) {
     core::StepRecord done = step;
@@ -105,14 +96,6 @@ core::StepRecord preparedCopyRecord(const std::string& source, const std::string
           .identity = copy.identity()};
 }
 
-TransferResult adoptNamedCopy(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
-                              std::uint8_t attributes) {
-  const platform::PreparedCopy& copy = *t.prepared;
-  core::recordFileSize(static_cast<std::uint64_t>(copy.source().st_size));
-  return copied(pipe, t, msg, attributes, true,
-                NewCopy{.timesKept = copy.timesKept(), .mode = copy.mode(), .folder = t.targetFolder});
-}
-
 namespace {
 
 // The copy of a transfer (for a move, across file systems): synced and checked whole before a
@@ -120,6 +103,19 @@ namespace {
 TransferResult copyAcross(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg) {
   if (t.targetUnchecked && !t.replace && platform::fileStatus(t.target, false).error == 0)
     return TransferResult::TargetExists;
+  const bool move = t.mode == CopyMode::Move;
+  // A plain copy whose bytes a worker copied ahead, of the very file the caller found in its
+  // turn, into a free name on the file system it was made on; its attributes as the worker read
+  // them (the changed time the caller compared moves with any change of them).
+  if (!move && t.prepared && t.preparedProven && t.prepared->ready() && t.targetFree && !t.replace &&
+      t.targetFolderFd >= 0 && t.folderDevice && *t.folderDevice == t.prepared->identity().device) {
+    const platform::PreparedCopy& copy = *t.prepared;
+    const std::uint8_t attributes =
+        t.sourceFolder && !t.sourceFolder->vfat()
+            ? core::AttBits(t.sourceFolder->ofFile(platform::nameOf(t.source), t.status.mode, copy.sourceArchive()))
+            : core::GetAtt(t.source);
+    if (const std::optional<TransferResult> r = commitPrepared(pipe, t, msg, attributes)) return *r;
+  }
   // A rename takes the attributes along; only a copy needs them read first: from the file the
   // check opened, in the folder the run looked at, where the run passes them.
   const bool opened = t.held && t.held->isOpen() && t.sourceFolder && t.status.type == platform::FileType::Regular;
@@ -128,9 +124,6 @@ TransferResult copyAcross(core::Pipeline& pipe, const Transfer& t, const core::M
              : core::GetAtt(t.source);
   // A move keeps what mv keeps (exact permission bits, owner, extended attributes); a copy is
   // what cp makes without -p.
-  const bool move = t.mode == CopyMode::Move;
-  if (!move && opened && t.targetFree && !t.replace && t.targetFolderFd >= 0 && preparedFromHeld(t))
-    return commitPrepared(pipe, t, msg, attributes);
   bool metadataKept = true;
   NewCopy made;
   int failure = 0;

@@ -65,11 +65,15 @@ struct Transfer {
   const platform::FolderAttributes* targetFolder = nullptr;
   bool targetFree = false;
   int targetFolderFd = -1;  // the target's folder, open while the run is at it
-  // A copy of the source made ahead into an unnamed file in that folder (copy_ahead.h). A plain
-  // copy into a free name gives it the target's name, after its record, when it is a copy of the
-  // very file held (its identity, size and times); anything else copies the usual way, and the
-  // prepared copy vanishes with its owner.
+  // A copy of the source made ahead into an unnamed file on the target folder's file system
+  // (copy_ahead.h). A plain copy into a free name gives it the target's name, after its record,
+  // when it is proven a copy of the very file (below); anything else copies the usual way, and
+  // the prepared copy vanishes with its owner.
   platform::PreparedCopy* prepared = nullptr;
+  // The caller looked at the source in its turn and found the very file prepared was made of
+  // (its identity, size, modified and changed times): the copy takes its name without the source
+  // being opened again, its attributes from what the worker read.
+  bool preparedProven = false;
 };
 
 enum class TransferResult {
@@ -89,12 +93,6 @@ enum class TransferResult {
 // source's modified time it has, its identity.
 [[nodiscard]] core::StepRecord preparedCopyRecord(const std::string& source, const std::string& target,
                                                   const platform::PreparedCopy& copy);
-
-// A copy a worker named ahead of the run (t.prepared, named at t.target) becomes the run's as if
-// made in its turn: its size counted, its attributes completed (attributes: the source's), its
-// line written. Copied.
-TransferResult adoptNamedCopy(core::Pipeline& pipe, const Transfer& t, const core::MessageTable& msg,
-                              std::uint8_t attributes);
 
 // Does the transfer, writing the result lines (messages 11, 13, 14 and 15 of msg) and, for a done
 // file, "source  ->  target" into the results text.

@@ -241,9 +241,8 @@ class TransferKillTest : public testing::CopyToolTest {
 
 // A step's record is written before the step, with the identity of the file the step puts at the
 // target: a kill between the two leaves a record of a step not done, which the undo passes over;
-// every step done is journalled. Workers name copies beside the run, each after its record: a
-// record whose copy was not named yet (the run's own, or a worker's) may be followed by the
-// records of every copy asked for ahead, and no more.
+// every step done is journalled. Workers only prepare copies: the run names each after its
+// record, so only the last record may name a copy not made.
 TEST_F(TransferKillTest, ACopyKilledAtAnyMomentLeavesWholeCopiesThatItsJournalUndoes) {
   const std::string out = root_ + "out/";
   const CopyJobOptions options{.pattern = root_ + "out", .mode = CopyMode::Copy, .mainFolder = main_};
@@ -257,7 +256,7 @@ TEST_F(TransferKillTest, ACopyKilledAtAnyMomentLeavesWholeCopiesThatItsJournalUn
     const Listing source = listFolder(main_);
     if (source.real != sources_ || !source.temporaries.empty()) faults.add("the sources changed");
     std::set<std::string> last;
-    const std::set<std::string> listed = journalled(faults, out, &last, CopyAhead::kWindow + 1);
+    const std::set<std::string> listed = journalled(faults, out, &last);
     for (const std::string& name : listed)
       if (!killed.real.count(name) && !last.count(name)) faults.add("journalled, never copied: " + name);
     for (const auto& [name, bytes] : killed.real)
