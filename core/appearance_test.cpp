@@ -5,6 +5,9 @@
 #include "core/state.h"
 
 #include <QTemporaryDir>
+#include <optional>
+
+#include "platform/test_home.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,10 +44,13 @@ class ColourFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
+    // Writing a file keeps a record of it in the program's data folder: never the real one.
+    home_.emplace(dir_.path().toStdString() + "/env", platform::testing::IsolatedHome::perVariable(""));
     scoped_.state().appPath = dir_.path().toStdString() + "/";
     path_ = scoped_.state().appPath + "colfil.txt";
   }
   QTemporaryDir dir_;
+  std::optional<platform::testing::IsolatedHome> home_;
   ScopedCoreState scoped_;
   std::string path_;
 };

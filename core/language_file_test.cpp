@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <optional>
+
+#include "platform/test_home.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -95,8 +98,11 @@ class LanguageLoadTest : public ::testing::Test {
     ASSERT_TRUE(app_.isValid() && data_.isValid());
     scoped_.state().appPath = app_.path().toStdString() + "/";
     scoped_.state().dataPath = data_.path().toStdString() + "/";
+    // Writing a file keeps a record of it in the program's data folder: never the real one.
+    home_.emplace(app_.path().toStdString() + "/env", platform::testing::IsolatedHome::perVariable(""));
   }
   QTemporaryDir app_, data_;
+  std::optional<platform::testing::IsolatedHome> home_;
   ScopedCoreState scoped_;
 };
 

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "platform/settings_store.h"
+#include "platform/test_home.h"
 
 #include <QTemporaryDir>
 
@@ -14,19 +15,17 @@ namespace {
 class CoreSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    saved_ = old ? std::optional<std::string>(old) : std::nullopt;
     ASSERT_TRUE(tmp_.isValid());
-    setenv("XDG_CONFIG_HOME", tmp_.path().toLocal8Bit().constData(), 1);
+    // The settings, and the record the program keeps of the files it writes, stay in the test's folder.
+    home_.emplace(tmp_.path().toStdString(), platform::testing::IsolatedHome::perVariable(""));
     core::setSettingsWord("vardulek");
   }
   void TearDown() override {
     core::setSettingsWord("vardulek");
-    if (saved_) setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    home_.reset();
   }
   QTemporaryDir tmp_;
-  std::optional<std::string> saved_;
+  std::optional<platform::testing::IsolatedHome> home_;
 };
 
 TEST_F(CoreSettings, TextAndNumbersRoundTripUnderTheSettingsWord) {
