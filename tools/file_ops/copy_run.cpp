@@ -3,6 +3,7 @@
 #include "core/date_tokens.h"
 #include "core/file_errors.h"
 #include "core/file_paths.h"
+#include "core/settings.h"
 #include "core/state.h"
 #include "platform/dir_listing.h"
 #include "platform/fd_io.h"
@@ -573,8 +574,17 @@ CopyJobResult runCopyJob(core::Pipeline& pipe, core::ToolForm* form, const CopyJ
     return result;
   }
 
+  // The journal is found again only through its slot in the settings: where they would not keep
+  // it, no undo could find the journal. The user decides before the first copy, as when the
+  // journal cannot be written; going on, the run keeps no journal (no recorder: nothing recorded).
+  const bool journaled = core::settingsUsable();
+  if (!journaled && host.respond(form, "YN", msg(copy_msg::kJournalWriteFailed), "W") != core::kAnswerYes) {
+    result.end = CopyJobEnd::NoJournal;
+    return result;
+  }
   CopyJournal journal(options.mode);
-  core::ScopedStepRecorder listening(pipe, journal);
+  std::optional<core::ScopedStepRecorder> listening;
+  if (journaled) listening.emplace(pipe, journal);
   CopyJob job(pipe, form, options, plan, journal, msg);
   result.outcome = core::runFiles(
       pipe, form,

@@ -6,7 +6,10 @@
 // Phases, in order:
 //   1. refusals before anything starts: a pattern that is not a full folder (message 43), no
 //      words to look for (40), overwrite not confirmed (19), a move from a folder that cannot be
-//      written (the core's notice);
+//      written (the core's notice); then, where the settings would not keep the journal's slot
+//      (core::settingsUsable: a read-only settings file, an unwritable folder), the question of
+//      a journal that cannot be written (30), before the first copy: undo finds a journal only
+//      through its slot. No copies nothing; Yes runs without a journal;
 //   2. the walk (core::runFiles): per file the target folder (made in the file's turn), the
 //      content filter, the checks of the source and the target, and the transfer
 //      (copy_transfer.h); a plain copy has its next files (in this folder and the next ones of
@@ -69,6 +72,7 @@ enum class CopyJobEnd {
   NoWords,            // message 40 shown
   NotConfirmed,       // overwrite not confirmed
   FolderNotWritable,  // a move from a folder that cannot be written
+  NoJournal,          // the settings could not keep the journal's slot, and the user said No
   Ran,                // the run ran (outcome says how it ended)
 };
 

@@ -395,6 +395,73 @@ TEST_F(CopyRunTest, RefusalsStartNothing) {
   EXPECT_EQ(core::getSet("curcpyundnum"), "");  // no slot taken
 }
 
+// Undo finds a journal only through its slot in the settings. Where the settings would not keep
+// it (the user made the file read-only; its folder is a file: both refuse root too), the question
+// of a journal that cannot be written comes before the first copy: No copies nothing, Yes copies
+// without a journal. Usable settings ask nothing and journal the run.
+TEST_F(CopyRunTest, SettingsThatCannotKeepTheSlotAreAskedAboutBeforeTheFirstCopy) {
+  const std::string settings = platform::settingsFilePath(core::settingsWord());
+  const std::string folder = std::filesystem::path(settings).parent_path().string();
+  struct Case {
+    const char* label;
+    std::function<void()> make;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"usable", [&] { std::ofstream(settings) << "[vardulek]\n"; }, false},
+      {"readOnlyFile",
+       [&] {
+         std::ofstream(settings) << "[vardulek]\n";
+         ASSERT_EQ(::chmod(settings.c_str(), 0444), 0);
+       },
+       true},
+      {"folderIsAFile",
+       [&] {
+         std::filesystem::remove_all(folder);
+         std::ofstream(folder) << "not a folder";
+       },
+       true},
+  };
+  const std::string a = makeFile("main/a.txt", "aaa");
+  for (const CopyMode mode : {CopyMode::Copy, CopyMode::Move})
+  for (const Case& c : cases)
+  for (const core::RespondAnswer answer : {core::kAnswerNo, core::kAnswerYes}) {
+    SCOPED_TRACE(std::string(c.label) + (mode == CopyMode::Move ? " move " : " copy ") +
+                 (answer == core::kAnswerNo ? "No" : "Yes"));
+    std::filesystem::remove_all(root_ + "out");
+    std::filesystem::remove_all(state_.state().appPath);
+    std::filesystem::create_directories(state_.state().appPath);
+    if (!std::filesystem::exists(a)) makeFile("main/a.txt", "aaa");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    c.make();
+    ASSERT_EQ(core::settingsUsable(), !c.asked);
+    host_.questions.clear();
+    host_.progressShown = false;
+    host_.defaultAnswer = answer;
+    const CopyJobResult r = run({.pattern = root_ + "out", .mode = mode});
+    const bool copies = !c.asked || answer == core::kAnswerYes;
+    if (c.asked) {
+      ASSERT_EQ(host_.questions.size(), 1u);
+      EXPECT_EQ(host_.questions[0].message, "[30]");
+    } else {
+      EXPECT_TRUE(host_.questions.empty());
+    }
+    EXPECT_EQ(r.end, copies ? CopyJobEnd::Ran : CopyJobEnd::NoJournal);
+    EXPECT_EQ(tree(root_ + "out/"), (copies ? Files{{"a.txt", "aaa"}} : Files{}));
+    EXPECT_EQ(std::filesystem::exists(a), !copies || mode == CopyMode::Copy);
+    if (!copies) {
+      EXPECT_FALSE(host_.progressShown);
+    }
+    // A journal only where its slot is kept: none written, none to be found, otherwise.
+    EXPECT_EQ(r.journalSlot != 0, !c.asked);
+    EXPECT_EQ(std::filesystem::is_empty(state_.state().appPath), c.asked);
+    if (!c.asked) {
+      EXPECT_EQ(records(r.journalSlot), (std::vector<core::JournalRecord>{{a, root_ + "out/a.txt"}}));
+    }
+  }
+}
+
 // Names are bytes: any Linux name is copied, journalled and read back as it is.
 TEST_F(CopyRunTest, AnyNameIsCopiedAndJournalled) {
   const std::string odd = "a*b?c%25\n\x01\xff;.txt";
