@@ -578,7 +578,7 @@ CopyJobResult runCopyJob(core::Pipeline& pipe, core::ToolForm* form, const CopyJ
   // it, no undo could find the journal. The user decides before the first copy, as when the
   // journal cannot be written; going on, the run keeps no journal (no recorder: nothing recorded).
   const bool journaled = core::settingsUsable();
-  if (!journaled && host.respond(form, "YN", msg(copy_msg::kJournalWriteFailed), "W") != core::kAnswerYes) {
+  if (!journaled && host.respond(form, "YN", msg(copy_msg::kSlotUnusable), "W") != core::kAnswerYes) {
     result.end = CopyJobEnd::NoJournal;
     return result;
   }

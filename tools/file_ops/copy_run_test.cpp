@@ -443,7 +443,7 @@ TEST_F(CopyRunTest, SettingsThatCannotKeepTheSlotAreAskedAboutBeforeTheFirstCopy
     const bool copies = !c.asked || answer == core::kAnswerYes;
     if (c.asked) {
       ASSERT_EQ(host_.questions.size(), 1u);
-      EXPECT_EQ(host_.questions[0].message, "[30]");
+      EXPECT_EQ(host_.questions[0].message, "[54]");
     } else {
       EXPECT_TRUE(host_.questions.empty());
     }
