@@ -89,4 +89,26 @@ inline bool makeSparseFile(const std::string& path, std::uint64_t size,
   return ::close(fd) == 0 && ok;
 }
 
+// What a file made by makeSparseFile with the same size and pieces reads as.
+inline std::string sparseText(std::uint64_t size, const std::vector<std::pair<std::uint64_t, std::string>>& pieces) {
+  std::string text(size, '\0');
+  for (const auto& [offset, bytes] : pieces) text.replace(offset, bytes.size(), bytes);
+  return text;
+}
+
+// The bytes the file system holds for path (its blocks), or -1 when it cannot be looked at.
+inline std::int64_t allocatedBytes(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_blocks) * 512 : -1;
+}
+
+// Where path's first hole starts (its size when it has none), or -1 when it cannot be opened.
+inline off_t firstHole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const off_t at = ::lseek(fd, 0, SEEK_HOLE);
+  ::close(fd);
+  return at;
+}
+
 }  // namespace platform::testing

@@ -67,22 +67,16 @@ TEST_F(ContentsBatchTest, ReplaceAndAppendKeepTheHolesOfASparseFile) {
   const std::uint64_t size = std::uint64_t{8} << 20;
   const std::string head = "a sparse file with a needle before its first hole\n", middle = "needle", tail = "end";
   const std::string file = root_ + "sparse.txt";
-  const auto make = [&] {
-    return platform::testing::makeSparseFile(file, size, {{0, head}, {std::uint64_t{4} << 20, middle}, {size - tail.size(), tail}});
-  };
-  ASSERT_TRUE(make());
-  struct stat st {};
-  ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  if (st.st_blocks * 512 > (std::int64_t{1} << 20)) GTEST_SKIP() << "this file system keeps no holes";
-  const auto contents = [&](const std::string& needle) {
-    std::string text(size, '\0');
+  const auto piecesWith = [&](const std::string& needle) {
     std::string h = head;
     h.replace(h.find("needle"), 6, needle);
-    text.replace(0, h.size(), h);
-    text.replace(std::size_t{4} << 20, needle.size(), needle);
-    text.replace(size - tail.size(), tail.size(), tail);
-    return text;
+    return std::vector<std::pair<std::uint64_t, std::string>>{
+        {0, h}, {std::uint64_t{4} << 20, needle}, {size - tail.size(), tail}};
   };
+  const auto make = [&] { return platform::testing::makeSparseFile(file, size, piecesWith(middle)); };
+  ASSERT_TRUE(make());
+  if (platform::testing::allocatedBytes(file) > (std::int64_t{1} << 20)) GTEST_SKIP() << "this file system keeps no holes";
+  const auto contents = [&](const std::string& needle) { return platform::testing::sparseText(size, piecesWith(needle)); };
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -105,12 +99,8 @@ TEST_F(ContentsBatchTest, ReplaceAndAppendKeepTheHolesOfASparseFile) {
     ASSERT_TRUE(make()) << c.name;
     c.run();
     EXPECT_TRUE(readAll(file) == c.expected) << c.name;
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_LE(st.st_blocks * 512, std::int64_t{1} << 20) << c.name << ": holes were filled";
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::lseek(fd, 0, SEEK_HOLE), 4096) << c.name;
-    ::close(fd);
+    EXPECT_LE(platform::testing::allocatedBytes(file), std::int64_t{1} << 20) << c.name << ": holes were filled";
+    EXPECT_EQ(platform::testing::firstHole(file), 4096) << c.name;
   }
 }
 

@@ -83,30 +83,22 @@ TEST_F(ContentsBatchTest, ASparseFileKeepsItsHolesWhicheverToolRewritesIt) {
   const std::uint64_t size = std::uint64_t{8} << 20;
   const std::string head = "a sparse file, text before its first hole\n", middle = "text in the middle", tail = "the end";
   const std::string file = root_ + "sparse.txt";
-  const auto make = [&] {
-    return platform::testing::makeSparseFile(file, size, {{0, head}, {std::uint64_t{4} << 20, middle}, {size - tail.size(), tail}});
-  };
-  ASSERT_TRUE(make());
-  struct stat st {};
-  ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  if (st.st_blocks * 512 > (std::int64_t{1} << 20)) GTEST_SKIP() << "this file system keeps no holes";
-  std::string original(size, '\0');
-  original.replace(0, head.size(), head);
-  original.replace(std::size_t{4} << 20, middle.size(), middle);
-  original.replace(size - tail.size(), tail.size(), tail);
+  const std::vector<std::pair<std::uint64_t, std::string>> pieces = {
+      {0, head}, {std::uint64_t{4} << 20, middle}, {size - tail.size(), tail}};
+  ASSERT_TRUE(platform::testing::makeSparseFile(file, size, pieces));
+  if (platform::testing::allocatedBytes(file) > (std::int64_t{1} << 20)) GTEST_SKIP() << "this file system keeps no holes";
+  const std::string original = platform::testing::sparseText(size, pieces);
   for (const ContentsRun& c : contentsRuns()) {
-    ASSERT_TRUE(make()) << c.name;
+    ASSERT_TRUE(platform::testing::makeSparseFile(file, size, pieces)) << c.name;
     const auto out = c.run(pipe_, form_, msg_);
     ASSERT_TRUE(out) << c.name;
     EXPECT_EQ(out->done, 1) << c.name;
     EXPECT_TRUE(readAll(file) == c.expected(original)) << c.name;
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_LE(st.st_blocks * 512, std::int64_t{1} << 20) << c.name << ": holes were filled";
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    EXPECT_LE(platform::testing::allocatedBytes(file), std::int64_t{1} << 20) << c.name << ": holes were filled";
     // The first hole comes right after the first block, whichever way the text moved.
-    EXPECT_LE(::lseek(fd, 0, SEEK_HOLE), 8192) << c.name;
-    ::close(fd);
+    const off_t hole = platform::testing::firstHole(file);
+    ASSERT_GE(hole, 0) << c.name;
+    EXPECT_LE(hole, 8192) << c.name;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <sys/xattr.h>
 
@@ -20,20 +21,19 @@ namespace fs = std::filesystem;
 
 class OwnLeftovers : public testing::ToolRunTest {
  protected:
-  void SetUp() override {
-    ToolRunTest::SetUp();
-    if (const std::string why = platform::testing::userXattrsMissing(root_); !why.empty()) GTEST_SKIP() << why;
-  }
-};
-
-// With subfolders and without hidden files: the sweep does not depend on what the list shows, and
-// the user's look-alikes are no files the tools were asked to work on.
-TEST_F(OwnLeftovers, RenamingToolsRemoveOnlyTheLeftover) {
   struct Row {
     const char* name;
     std::function<void()> run;
   };
-  const Row rows[] = {
+
+  void SetUp() override {
+    ToolRunTest::SetUp();
+    if (const std::string why = platform::testing::userXattrsMissing(root_); !why.empty()) GTEST_SKIP() << why;
+  }
+
+  // Each renaming tool over the tree, with subfolders and without hidden files.
+  std::vector<Row> everyRenamingTool() {
+    return {
       {"rename",
        [&] {
          (void)ren::renameRun(pipe_, form_, {.startRule = "<oldFileNameNoExt>-x", .withSubfolders = true}, msg_);
@@ -45,8 +45,14 @@ TEST_F(OwnLeftovers, RenamingToolsRemoveOnlyTheLeftover) {
                               {.mode = CaseMode::Contents, .styles = {.name = CaseStyle::Upper}, .withSubfolders = true},
                               msg_);
        }},
-  };
-  for (const Row& row : rows) {
+    };
+  }
+};
+
+// With subfolders and without hidden files: the sweep does not depend on what the list shows, and
+// the user's look-alikes are no files the tools were asked to work on.
+TEST_F(OwnLeftovers, RenamingToolsRemoveOnlyTheLeftover) {
+  for (const Row& row : everyRenamingTool()) {
     fs::remove_all(root_);
     fs::create_directories(root_ + "sub");
     makeFile("abc.txt", "some words\n");
@@ -67,10 +73,6 @@ TEST_F(OwnLeftovers, RenamingToolsRemoveOnlyTheLeftover) {
 // A look-alike of the user's that a contents tool rewrote (hidden files listed) is the user's file
 // under its real name: it carries no mark, and the next run of every renaming tool leaves it.
 TEST_F(OwnLeftovers, ALookAlikeAContentsToolRewroteSurvivesEveryTool) {
-  struct Row {
-    const char* name;
-    std::function<void()> run;
-  };
   const Row contents[] = {
       {"case_contents",
        [&] {
@@ -85,19 +87,7 @@ TEST_F(OwnLeftovers, ALookAlikeAContentsToolRewroteSurvivesEveryTool) {
                           msg_);
        }},
   };
-  const Row next[] = {
-      {"rename",
-       [&] {
-         (void)ren::renameRun(pipe_, form_, {.startRule = "<oldFileNameNoExt>-x", .withSubfolders = true}, msg_);
-       }},
-      {"trim", [&] { (void)runTrimmer(pipe_, form_, {.count = 1, .withSubfolders = true}, msg_); }},
-      {"case_contents",
-       [&] {
-         (void)runCaseChanger(pipe_, form_,
-                              {.mode = CaseMode::Contents, .styles = {.name = CaseStyle::Upper}, .withSubfolders = true},
-                              msg_);
-       }},
-  };
+  const std::vector<Row> next = everyRenamingTool();
   const std::string lookAlike = root_ + platform::testing::kLookAlike;
   for (const Row& rewrite : contents) {
     for (const Row& then : next) {
