@@ -25,6 +25,7 @@
 #include "core/file_times.h"
 #include "core/run_driver.h"
 #include "core/state.h"
+#include "platform/closing_behind.h"
 #include "platform/fs.h"
 #include "platform/replacement_file.h"
 #include "platform/trash_copy.h"
@@ -62,6 +63,8 @@ struct RewriteSession::Shared {
   std::uint64_t batchBytes = 0;
   bool committing = false;
   std::function<void()> previousHook;
+  // The originals that go nowhere: their blocks are freed as the run goes on (closing_behind.h).
+  platform::ClosingBehind closing;
 
   [[nodiscard]] bool batched() const { return pipe != nullptr; }
   void commitBatch();
@@ -318,7 +321,11 @@ class FileRewrite {
       (void)out_.keepExchanged(syncFolder);
     }
     lease_.release();
-    if (err == 0 && session_ && !kept) session_->folders.add(out_);
+    if (err == 0 && session_ && !kept) {
+      session_->folders.add(out_);
+      // No name holds the original any more: the last close frees its room.
+      session_->closing.close(original_.release());
+    }
     if (err != 0) {
       // The original is still in place, so its copy leaves the trash again.
       (void)platform::withdrawFromTrash(trashCopy_);
@@ -497,6 +504,7 @@ BatchedRewrites::BatchedRewrites(Pipeline& pipe)
 
 void BatchedRewrites::settle(RunOutcome& out) {
   session_.commitBatch();
+  session_.shared().closing.drain();
   out.done -= notDone();
   out.failed += lateFailed_;
   out.skipped += lateSkipped_;

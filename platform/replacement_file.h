@@ -76,6 +76,12 @@ class OriginalFile {
   // True when the file takes less room than its size: it has holes.
   [[nodiscard]] bool sparse() const { return seen_.st_blocks * 512 < seen_.st_size; }
   [[nodiscard]] int fd() const { return fd_; }
+  // Gives the open file up to the caller, who closes it (ClosingBehind, when its names are gone).
+  [[nodiscard]] int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   void findExtent(std::uint64_t at) const;
