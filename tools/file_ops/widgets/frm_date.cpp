@@ -277,12 +277,8 @@ bool FrmDate::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
     if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->isEnabled()) {
       const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
-      // Esc closes the calendar dropped from the box first, as a drop-down list's Esc does.
-      if (key && key->key() == Qt::Key_Escape && calMain_->calendarShown()) {
-        calMain_->closeCalendar();
-        return true;
-      }
-      // Keys that leave the box or close the window do not drop it.
+      // Keys that leave the box or close what is open do not drop it (the calendar itself takes
+      // Esc while it is down).
       const bool passing = key && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab ||
                                    key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::AltModifier));
       if (!passing) pickDate(box);
