@@ -161,6 +161,7 @@ FrmDate::FrmDate() : ToolWindow("frmDate", "Date") {
   calMain_ = new uikit::CtrlCalendar(this);
   calMain_->setObjectName(QStringLiteral("calMain"));
   calMain_->hide();
+  calMain_->installEventFilter(this);  // the room it took goes when it closes
 
   tools::whenChosen(optChange_, [this] { follow(); });
   tools::whenChosen(optAdd_, [this] { follow(); });
@@ -273,6 +274,12 @@ void FrmDate::fixAmount() {
 }
 
 bool FrmDate::eventFilter(QObject* watched, QEvent* event) {
+  // However the calendar closed (Esc, Close, another window taking the keyboard), the window
+  // gives back the room it grew for it.
+  if (watched == calMain_) {
+    if (event->type() == QEvent::Hide && calMain_->isHidden()) fitHeight();
+    return ToolWindow::eventFilter(watched, event);
+  }
   // A date box drops the calendar down when clicked or typed into; the key still reaches the box.
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
     if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->isEnabled()) {
