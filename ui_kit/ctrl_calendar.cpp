@@ -5,6 +5,7 @@
 #include "ui_kit/look.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -234,13 +235,65 @@ void CtrlCalendar::reset() {
   listEvents_ = true;
 }
 
-void CtrlCalendar::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && calendarShown()) {
-    closeCalendar();
-    e->accept();
-    return;
+void CtrlCalendar::showEvent(QShowEvent* e) {
+  QFrame::showEvent(e);
+  watchWindow(true);
+}
+
+void CtrlCalendar::hideEvent(QHideEvent* e) {
+  QFrame::hideEvent(e);
+  if (!escReleasePending_) watchWindow(false);
+}
+
+void CtrlCalendar::watchWindow(bool on) {
+  if (on == watching_) return;
+  watching_ = on;
+  // Application-wide, so that Esc is seen before any control of the window or the window itself
+  // acts on it. Installed each time the calendar drops, after the windows' own filters, so it
+  // also comes before those.
+  if (on) qApp->installEventFilter(this);
+  else qApp->removeEventFilter(this);
+}
+
+bool CtrlCalendar::eventFilter(QObject* watched, QEvent* e) {
+  const QEvent::Type type = e->type();
+  if (type == QEvent::WindowDeactivate) {
+    // Left down, it would stay stale behind the window that took the keyboard, or in front of it.
+    if (watched == window() && !isWindow() && calendarShown()) setCalendarShown(false);
+    return false;
   }
-  QFrame::keyPressEvent(e);
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+  const auto* key = static_cast<QKeyEvent*>(e);
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (key->key() != Qt::Key_Escape || !w) return false;
+  const bool repeat = key->isAutoRepeat();
+  if (type == QEvent::ShortcutOverride) {
+    // A drop-down list over the window closes on this, before its press is sent.
+    if (isVisible() && QApplication::activePopupWidget() && !repeat) escReleasePending_ = true;
+    return false;
+  }
+  if (escReleasePending_ && (type == QEvent::KeyRelease || repeat)) {
+    // The Esc that closed the calendar or a list over it: its repeats and its release would close
+    // the window.
+    if (type == QEvent::KeyRelease && !repeat) {
+      escReleasePending_ = false;
+      if (isHidden()) watchWindow(false);
+    }
+    return true;
+  }
+  if (type != QEvent::KeyPress || !isVisible()) return false;
+  if (QApplication::activePopupWidget()) {
+    // A menu or list over the window closes on the press; its release closes nothing more.
+    if (!repeat) escReleasePending_ = true;
+    return false;
+  }
+  if (w->window() != window()) return false;
+  QWidget* focus = QApplication::focusWidget();
+  const bool fromBox = focus && (focus == target_ || isAncestorOf(focus));
+  escReleasePending_ = true;  // set first: hiding keeps the watch for the release
+  if (fromBox) closeCalendar();
+  else setCalendarShown(false);
+  return true;
 }
 
 void CtrlCalendar::closeCalendar() {

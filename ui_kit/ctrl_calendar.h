@@ -1,6 +1,8 @@
 // CtrlCalendar: the month calendar a window drops down beside a date box. setBox binds it to the
 // box (a QLineEdit holding mm/dd/yyyy), opens the box's month with the day marked and from then
 // on writes every picked date straight back into the box, and follows what the user types there.
+// While it is down it behaves as a drop-down list does, whichever window drops it: Esc closes it
+// and nothing else, and it closes when another window takes the keyboard from its own.
 #pragma once
 
 #include <QDate>
@@ -57,8 +59,17 @@ class CtrlCalendar : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
-  // Esc closes the calendar, and only the calendar (its window stays).
-  void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  // While the calendar is down (and until the release of the Esc that closed it):
+  //   - Esc pressed anywhere in its window (the box, the calendar's own lists, any other control)
+  //     closes the calendar, and the press and its release reach nothing else, so the window
+  //     stays open. From the box or the calendar the keyboard goes back to the box; from
+  //     elsewhere it stays where it was. A drop-down list or menu open over the window takes
+  //     the press itself, and its release closes nothing more.
+  //   - when its window loses the keyboard to another window, the calendar closes; its own lists
+  //     are pop-ups, which take nothing from the window.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void initCalendar();
@@ -66,6 +77,7 @@ class CtrlCalendar : public QFrame {
   void drawMonth(bool writeBack = true);
   void markLabel(int index);
   void writeTarget(const QString& text);
+  void watchWindow(bool on);
   [[nodiscard]] QString selectedBoxText() const;
 
   std::function<QDate()> today_;
@@ -81,6 +93,8 @@ class CtrlCalendar : public QFrame {
   int marked_ = -1;
   bool setUp_ = false;
   bool listEvents_ = false;
+  bool watching_ = false;
+  bool escReleasePending_ = false;  // an Esc closed the calendar or a list over it: its release is spent
 };
 
 }  // namespace uikit

@@ -1,8 +1,8 @@
 // Every date box that drops the calendar (the date tool's, the editor's and the main window's date
 // filter's) typed into key by key as a user does: after each key the calendar shows the month and
 // year of what the box then holds, read month first as when it drops, and it never writes into
-// the box while the user types. The date filter's calendar closes on Esc, and only it closes, and
-// it does not stay open behind a window opened meanwhile.
+// the box while the user types. Each calendar closes on Esc, and only it closes, and it does not
+// stay open once another window takes the keyboard.
 #include "main_window/app/tool_list.h"
 
 #include "main_window/widgets/file_list_pane.h"
@@ -53,6 +53,7 @@ class DateBoxCalendarTest : public QObject {
 
   std::unique_ptr<MainForm> main_;
   std::unique_ptr<propedit::FrmMainB> editor_;
+  int editorEnded_ = 0;
   QString folder_;
 
   // The box named box of window, ready for typing.
@@ -66,6 +67,7 @@ class DateBoxCalendarTest : public QObject {
     }
     if (window == QLatin1String("editor")) {
       editor_ = std::make_unique<propedit::FrmMainB>();
+      editor_->setEndProgram([this] { ++editorEnded_; });
       editor_->loadProperties(folder_.toStdString() + "/notes.txt", false);
       editor_->show();
       editor_->activateWindow();
@@ -86,41 +88,107 @@ class DateBoxCalendarTest : public QObject {
   }
   void cleanup() {
     editor_.reset();
+    editorEnded_ = 0;
     tools::testing::closeTool("frmDate");
     tools::testing::closeTool("frmCopy");
     if (main_->panel()->calendarOpen()) main_->panel()->calMain()->setCalendarShown(false);
   }
   void cleanupTestCase() { main_.reset(); }
 
-  // Esc closes the date filter's calendar and nothing else, from the box, from the calendar's own
-  // lists and from the file list where the user went on working with it open: the box keeps its
-  // date, the filter stays on and the main window stays open.
-  void escClosesTheFilterCalendarOnly_data() {
+  // Esc closes the calendar and nothing else, from its box, from the calendar's own lists and from
+  // another control of the window where the user went on working with it open: the box keeps its
+  // date and its window stays open (the editor does not end, the date filter stays on).
+  void escClosesTheCalendarOnly_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("from");
-    QTest::newRow("the date box") << "box";
-    QTest::newRow("the month list") << "month";
-    QTest::newRow("the file list") << "list";
+    QTest::newRow("date tool, the date box") << "date tool" << "txtModify" << "box";
+    QTest::newRow("date tool, the month list") << "date tool" << "txtModify" << "comMonth";
+    QTest::newRow("date tool, an option") << "date tool" << "txtModify" << "optChange";
+    QTest::newRow("editor, the date box") << "editor" << "txtAccess" << "box";
+    QTest::newRow("editor, the year list") << "editor" << "txtAccess" << "comYear";
+    QTest::newRow("editor, the name box") << "editor" << "txtAccess" << "txtName";
+    QTest::newRow("date filter, the date box") << "main window" << "txtDateTo" << "box";
+    QTest::newRow("date filter, the month list") << "main window" << "txtDateTo" << "comMonth";
+    QTest::newRow("date filter, the file list") << "main window" << "txtDateTo" << "list";
   }
-  void escClosesTheFilterCalendarOnly() {
+  void escClosesTheCalendarOnly() {
+    QFETCH(QString, window);
+    QFETCH(QString, box);
     QFETCH(QString, from);
-    QLineEdit* b = dateBox(QStringLiteral("main window"), "txtDateTo");
-    QVERIFY(b && b->isVisible());
+    QLineEdit* b = dateBox(window, box.toLatin1().constData());
+    QVERIFY(b && b->isEnabled() && b->isVisible());
+    QWidget* w = b->window();
     b->setText(QStringLiteral("03/04/2021"));
     QTest::mouseClick(b, Qt::LeftButton);
-    uikit::CtrlCalendar* cal = main_->panel()->calMain();
-    QVERIFY(cal->calendarShown());
+    auto* cal = w->findChild<uikit::CtrlCalendar*>();
+    QVERIFY(cal && cal->calendarShown());
     QWidget* keys = b;
-    if (from == QLatin1String("month")) keys = cal->findChild<QComboBox*>(QStringLiteral("comMonth"));
-    if (from == QLatin1String("list")) keys = main_->pane()->currentView();
-    QVERIFY(keys);
+    if (from.startsWith(QLatin1String("com"))) keys = cal->findChild<QComboBox*>(from);
+    else if (from == QLatin1String("list")) keys = main_->pane()->currentView();
+    else if (from != QLatin1String("box")) keys = w->findChild<QWidget*>(from);
+    QVERIFY(keys && keys->isVisible());
     keys->setFocus();
     QTest::keyClick(keys, Qt::Key_Escape);
     QVERIFY(!cal->calendarShown());
     QCOMPARE(b->text(), QStringLiteral("03/04/2021"));
-    QCOMPARE(main_->panel()->chkDat->Value(), 1);
-    QCOMPARE(QApplication::focusWidget(), from == QLatin1String("list") ? keys : b);
+    // The keyboard goes back to the box from the calendar, and stays where it was elsewhere.
+    QCOMPARE(QApplication::focusWidget(), cal->isAncestorOf(keys) ? b : keys);
     QCoreApplication::processEvents();
+    QVERIFY(w->isVisible());
     QVERIFY(main_->isVisible());
+    QCOMPARE(editorEnded_, 0);
+    if (window == QLatin1String("main window")) QCOMPARE(main_->panel()->chkDat->Value(), 1);
+  }
+
+  // Each calendar closes when another window takes the keyboard from its own (a tool window,
+  // another program), and stays closed when the user comes back; a list of its own that drops
+  // down is part of it and closes nothing, nor does the Esc that closes that list.
+  void theCalendarClosesWhenAnotherWindowTakesTheKeyboard_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("date tool") << "date tool" << "txtAccess";
+    QTest::newRow("editor") << "editor" << "txtMod";
+    QTest::newRow("date filter") << "main window" << "txtDateFrom";
+  }
+  void theCalendarClosesWhenAnotherWindowTakesTheKeyboard() {
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QLineEdit* b = dateBox(window, box.toLatin1().constData());
+    QVERIFY(b && b->isEnabled() && b->isVisible());
+    QWidget* w = b->window();
+    QTest::mouseClick(b, Qt::LeftButton);
+    auto* cal = w->findChild<uikit::CtrlCalendar*>();
+    QVERIFY(cal && cal->calendarShown());
+    auto* year = cal->findChild<QComboBox*>(QStringLiteral("comYear"));
+    year->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QVERIFY(cal->calendarShown());
+    // Esc closes the list, and its release, which lands on the window, closes nothing more.
+    // Checked at once: the offscreen platform moves the keyboard about after a pop-up closes, as
+    // no X server does.
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyPress(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == w);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(cal->calendarShown());
+    QVERIFY(w->isVisible());
+    QCOMPARE(editorEnded_, 0);
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!cal->calendarShown());
+    other.hide();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(!cal->calendarShown());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(cal->calendarShown());
   }
 
   // The calendar closes when another window takes the keyboard from the main window (a tool

@@ -236,18 +236,11 @@ uikit::CtrlCalendar* FilterPanel::calMain() {
     cal_ = new uikit::CtrlCalendar(window());
     cal_->setObjectName(QStringLiteral("calMain"));
     cal_->setCalendarShown(false);
-    // A calendar left open behind a window that takes the keyboard (a tool, a message, another
-    // program) would still be there when the user comes back, stale and covering the list.
-    window()->installEventFilter(this);
   }
   return cal_;
 }
 
 bool FilterPanel::calendarOpen() const { return cal_ && cal_->calendarShown(); }
-
-void FilterPanel::closeCalendar() {
-  if (calendarOpen()) cal_->closeCalendar();
-}
 
 bool FilterPanel::extensionFilterOn() const {
   return chkExtension->Value() != 0 && controller_.panelShown();
@@ -489,10 +482,7 @@ void FilterPanel::hideEvent(QHideEvent* event) {
 
 bool FilterPanel::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::WindowDeactivate && cal_ && watched == cal_->parentWidget()) {
-    // The calendar's own month and year lists are pop-ups: opening one deactivates nothing.
-    cal_->setCalendarShown(false);
-  } else if (watched == txtExtension) {
+  if (watched == txtExtension) {
     if (type == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -524,12 +514,8 @@ bool FilterPanel::eventFilter(QObject* watched, QEvent* event) {
              (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
     if (type == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
-      // Esc closes the calendar dropped from the box first, as a drop-down list's Esc does; the
-      // box keeps its text and the keyboard.
-      if (key == Qt::Key_Escape && calendarOpen()) {
-        closeCalendar();
-        return true;
-      }
+      // Keys that leave the box or close what is open do not drop the calendar (the calendar
+      // itself takes Esc while it is down).
       if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape) return false;
     }
     dropCalendar(static_cast<QLineEdit*>(watched));

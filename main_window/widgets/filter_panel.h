@@ -52,11 +52,9 @@ class FilterPanel : public QFrame {
   uikit::CtrlCheckBox* chkIncHidden = nullptr;
 
   // The drop-down calendar (created on first use, as a child of the panel's window). It closes
-  // on Esc in its date box and when its window loses the keyboard to another window.
+  // on Esc anywhere in the window and when the window loses the keyboard to another window.
   [[nodiscard]] uikit::CtrlCalendar* calMain();
   [[nodiscard]] bool calendarOpen() const;
-  // Closes the calendar, when it is open, and gives its date box the keyboard.
-  void closeCalendar();
 
   // Reads the controls into the listing's settings (all but panelShown, which the controller
   // keeps).

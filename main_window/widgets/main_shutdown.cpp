@@ -11,7 +11,6 @@
 #include "main_window/widgets/filter_panel.h"
 #include "main_window/widgets/main_host.h"
 #include "main_window/widgets/window_stack.h"
-#include "ui_kit/ctrl_calendar.h"
 #include "ui_kit/look.h"
 #include "ui_kit/message_box.h"
 
@@ -123,7 +122,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
   }
   // Esc closes the window unless text is being edited (filter boxes, the rename editor) or a
-  // calendar or drop-down list is open.
+  // drop-down list is open. An open calendar takes Esc before it gets here.
   QWidget* focus = QApplication::focusWidget();
   const bool editing = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
                        qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
@@ -131,11 +130,6 @@ bool MainForm::eventFilter(QObject* watched, QEvent* e) {
   const bool popupOpen = QApplication::activePopupWidget() != nullptr;
   if (!escCloses_ || editing || popupOpen || pane_->renameOpen()) return QMainWindow::eventFilter(watched, e);
   if (watched != focus && focus) return QMainWindow::eventFilter(watched, e);  // one close per key
-  if (panel_->calendarOpen()) {
-    // The date filter's calendar stays open while the user works in the list: Esc closes it first.
-    panel_->calMain()->setCalendarShown(false);
-    return true;
-  }
   formUnload(false);
   return true;
 }

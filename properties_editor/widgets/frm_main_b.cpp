@@ -476,10 +476,7 @@ void FrmMainB::keyReleaseEvent(QKeyEvent* e) {
   QWidget::keyReleaseEvent(e);
 }
 
-void FrmMainB::escape() {
-  if (calMain_->calendarShown()) calMain_->setCalendarShown(false);
-  else cmdCancel_Click();
-}
+void FrmMainB::escape() { cmdCancel_Click(); }
 
 void FrmMainB::closeEvent(QCloseEvent* e) {
   e->accept();

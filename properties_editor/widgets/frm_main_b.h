@@ -98,7 +98,7 @@ class FrmMainB : public QWidget {
   void followName(const QString& name);
   void onTimeEdited(QLineEdit* box);
   void reportRename(const std::string& name);
-  // Esc: closes the calendar when it is down, else cancels.
+  // Esc: cancels (a calendar that is down takes Esc itself, and only it closes).
   void escape();
   void end();
 

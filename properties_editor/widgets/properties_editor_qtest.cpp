@@ -19,6 +19,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -329,6 +330,20 @@ class EditorWindowTest : public QObject {
       auto* b = child<QLineEdit>(*f, name);
       QVERIFY(!cal->geometry().intersects(QRect(b->mapTo(f.get(), QPoint(0, 0)), b->size())));
     }
+    // Esc in the calendar's open year list closes the list, and its release, which lands on the
+    // window, ends nothing (checked at once: the offscreen platform moves the keyboard about after
+    // a pop-up closes).
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    cal->findChild<QComboBox*>(QStringLiteral("comYear"))->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyPress(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == f.get());
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(cal->calendarShown());
+    QCOMPARE(ended_, 0);
     QTest::keyClick(mod, Qt::Key_Escape);  // the first Esc closes the calendar only
     QVERIFY(!cal->calendarShown());
     QCOMPARE(ended_, 0);

@@ -161,6 +161,7 @@ FrmDate::FrmDate() : ToolWindow("frmDate", "Date") {
   calMain_ = new uikit::CtrlCalendar(this);
   calMain_->setObjectName(QStringLiteral("calMain"));
   calMain_->hide();
+  calMain_->installEventFilter(this);  // the room it took goes when it closes
 
   tools::whenChosen(optChange_, [this] { follow(); });
   tools::whenChosen(optAdd_, [this] { follow(); });
@@ -273,16 +274,18 @@ void FrmDate::fixAmount() {
 }
 
 bool FrmDate::eventFilter(QObject* watched, QEvent* event) {
+  // However the calendar closed (Esc, Close, another window taking the keyboard), the window
+  // gives back the room it grew for it.
+  if (watched == calMain_) {
+    if (event->type() == QEvent::Hide && calMain_->isHidden()) fitHeight();
+    return ToolWindow::eventFilter(watched, event);
+  }
   // A date box drops the calendar down when clicked or typed into; the key still reaches the box.
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
     if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->isEnabled()) {
       const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
-      // Esc closes the calendar dropped from the box first, as a drop-down list's Esc does.
-      if (key && key->key() == Qt::Key_Escape && calMain_->calendarShown()) {
-        calMain_->closeCalendar();
-        return true;
-      }
-      // Keys that leave the box or close the window do not drop it.
+      // Keys that leave the box or close what is open do not drop it (the calendar itself takes
+      // Esc while it is down).
       const bool passing = key && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab ||
                                    key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::AltModifier));
       if (!passing) pickDate(box);

@@ -169,10 +169,12 @@ class FrmDateTest : public QObject {
     QVERIFY(w->rect().contains(QRect(start->mapTo(w, QPoint(0, 0)), start->size())));
 
     // Esc closes what is open and nothing more: the calendar (from its box or from within it),
-    // then the window; the main window stays.
+    // then the window; the main window stays. The room the calendar took goes with it.
+    const int grown = w->height();
     QTest::keyClick(t, Qt::Key_Escape);
     QVERIFY(!w->calendar()->calendarShown());
     QVERIFY(w->isVisible());
+    QTRY_VERIFY(w->height() < grown);
     QTest::mouseClick(t, Qt::LeftButton);
     QVERIFY(w->calendar()->calendarShown());
     auto* month = w->calendar()->findChild<QComboBox*>(QStringLiteral("comMonth"));
