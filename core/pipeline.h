@@ -254,8 +254,9 @@ class Pipeline {
   int nextDirProgress(DirCursor& more, std::string& folder, DirCursor& position);
   // As nextDirProgress, with the folder's files in entries. Where listedAhead gives the folder's
   // listing (made ahead of the run with the main window's filters, of the very folder the walk
-  // found: it gets the walk's identity of it), that is the folder's listing, and the folder is
-  // not entered here: steps reach it through the scope by its path. Else as nextDirProgress.
+  // found: it gets the walk's identity of it), that is the folder's listing, once the folder is
+  // entered and found still to be the walk's (else 0 with a line, as nextDirProgress). Else as
+  // nextDirProgress.
   int nextDirListed(DirCursor& more, std::string& folder, DirCursor& position, const ListedAhead& listedAhead,
                     std::vector<ListEntry>& entries);
   // Deepest folders first.

@@ -243,6 +243,12 @@ int Pipeline::nextDirListed(DirCursor& more, std::string& folder, DirCursor& pos
   if (nextDir(more, folder, position) == 0) return 0;
   const std::size_t place = static_cast<std::size_t>(more - 1);
   if (listedAhead && listedAhead(folder, place, place < dirIds_.size() ? dirIds_[place] : platform::FileIdentity{}, entries)) {
+    // The listing is of the folder the walk found; the run acts only in that very folder (one
+    // swapped for another since is passed over with a line, its listing unused).
+    if (enterFolder(folder, more) == 0) {
+      entries.clear();
+      return 0;
+    }
     aheadListed_ = static_cast<long long>(entries.size());
     host_.setProgressPath(folder);
     if (entries.empty()) updateProgress(0, 1);

@@ -2,9 +2,11 @@
 // results and retries, the hooks, the finish and the error report, folder runs and journal runs.
 #include "core/run_driver.h"
 
+#include "core/file_errors.h"
 #include "core/pipeline_test_support.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace core::testing {
@@ -256,6 +258,34 @@ TEST_F(DriverTest, FoldersListedAheadAreTakenAsListedAndCountedOnce) {
   EXPECT_EQ(steps, want);
   EXPECT_EQ(out.folders, 4u);
   EXPECT_EQ(doneAtEnd, 4.0) << "each folder counts once, one listed ahead too";
+}
+
+// A folder swapped for another after the walk found it (and after its listing was made ahead) is
+// passed over with a line: no step acts on the listing's entries in whatever holds its name now.
+TEST_F(DriverTest, AFolderSwappedAfterItsListingWasMadeAheadIsPassedOver) {
+  files({1, 1, 1, 1});
+  std::vector<std::string> steps;
+  const RunOutcome out = runFiles(
+      pipe_, form_, all(),
+      [&](RunItem& item) {
+        steps.push_back(item.path());
+        return StepResult::Done;
+      },
+      {.listedAhead = [&](const std::string& folder, std::size_t, const platform::FileIdentity&,
+                          std::vector<ListEntry>& entries) {
+         if (folder != chain_[3]) return false;
+         entries.assign(1, ListEntry{});
+         entries[0].name = "ahead";
+         std::filesystem::rename(root_ + "a/b/c", root_ + "a/b/old");
+         std::filesystem::create_directory(root_ + "a/b/c");
+         return true;
+       }});
+  EXPECT_EQ(steps, (std::vector<std::string>{chain_[0] + "file0", chain_[1] + "file0", chain_[2] + "file0"}));
+  const bool told = std::any_of(host_.results.begin(), host_.results.end(), [&](const auto& r) {
+    return r.text.find("{" + std::to_string(kMsgFolderChanged) + "}" + chain_[3]) != std::string::npos;
+  });
+  EXPECT_TRUE(told);
+  EXPECT_EQ(out.done, 3);
 }
 
 // ---------------------------------------------------------------- runs over folders
