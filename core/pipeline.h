@@ -464,7 +464,6 @@ class Pipeline {
   double progressDone_ = 0;
   int barWidth_ = 0;
   std::string percentText_;
-  std::string fileText_;  // showProgressFile's text, its buffer used again for every file
   // The run's folders, opened once (see platform/step_scope.h): from buildDirList to the finish.
   std::unique_ptr<platform::StepScope> scope_;
   // The ".hidden" lines that renames and removals change; declared after scope_, so that what is

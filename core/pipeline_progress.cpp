@@ -119,12 +119,13 @@ void Pipeline::showProgressFile(const std::string& name, long long index) {
   host_.setProgressPath(name);
   if (index >= 0) {
     // Runs show this for every file: the text is made in one buffer, kept from file to file.
+    thread_local std::string fileText;
     char number[24];
-    fileText_.assign(msgMain(40));
-    fileText_.append(number, std::to_chars(number, number + sizeof number, index).ptr);
-    fileText_.append(msgMain(28));
-    fileText_.append(number, std::to_chars(number, number + sizeof number, listedCount()).ptr);
-    host_.setProgressFile(fileText_);
+    fileText.assign(msgMain(40));
+    fileText.append(number, std::to_chars(number, number + sizeof number, index).ptr);
+    fileText.append(msgMain(28));
+    fileText.append(number, std::to_chars(number, number + sizeof number, listedCount()).ptr);
+    host_.setProgressFile(fileText);
   } else {
     host_.setProgressFile("");
   }

@@ -103,6 +103,7 @@ void ReadAhead::queueOne(const std::string& folder, std::size_t place, const std
   slot->path.assign(folder).append(name);
   slot->folder = place;
   slot->state.store(State::Queued, std::memory_order_relaxed);
+  slot->queued = true;
   slots_.push_back(slot);
 }
 
@@ -248,15 +249,21 @@ void ReadAhead::copyNext() {
 
 std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
   std::optional<AheadFinding> finding;
-  // Nearly always the next slot of the run's copy: the run takes it without the lock. A helper
-  // that has not started it finds it Passed and leaves it; one that reads it now is the run's to
-  // drop later (the run reads the file itself); a finding made to its end is the run's.
+  // Nearly always the next slot of the run's copy: the run takes it without the lock. A finding
+  // made to its end is the run's; any other file the run reads itself, and marks the slot so that
+  // no helper starts it (one that reads it now finishes for nothing).
   if (nextAt_ < next_.size() && next_[nextAt_]->path == path) {
     Slot* const slot = next_[nextAt_++];
     ++runPassed_;
-    State state = State::Queued;
-    if (!slot->state.compare_exchange_strong(state, State::Passed) && state == State::Done)
-      finding = std::move(slot->finding);
+    for (State state = slot->state.load();;) {
+      if (state == State::Done) {
+        finding = std::move(slot->finding);
+        break;
+      }
+      const State mark = state == State::Queued ? State::Passed : State::Dropped;
+      if (state != State::Queued && state != State::Reserved && state != State::Reading) break;
+      if (slot->state.compare_exchange_weak(state, mark)) break;
+    }
     return finding;
   }
   bool wake = false;
@@ -290,8 +297,11 @@ bool ReadAhead::worthWaking() {
 void ReadAhead::drop(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     Slot* slot = slots_[i];
-    // One a helper holds (in its batch, or reading it now) is the helper's to give back.
+    slot->queued = false;
+    // One a helper holds (in its batch, or reading it now; Dropped: the run came to it without
+    // the lock) is the helper's to give back.
     for (State state = slot->state.load();;) {
+      if (state == State::Dropped) break;
       if (state != State::Reserved && state != State::Reading) {
         release(slot);
         break;
@@ -373,7 +383,10 @@ void ReadAhead::helper(int index) {
   std::vector<Slot*> batch, giveBack;
   std::unique_lock lock(lock_);
   for (;;) {
-    for (Slot* slot : giveBack) release(slot);
+    // A slot still queued (the run marked it without the lock) the run's drop gives back.
+    for (Slot* slot : giveBack)
+      if (slot->queued) slot->state.store(State::Passed);
+      else release(slot);
     giveBack.clear();
     if (stop_) return;
     // Not needed yet: only once the files come from the disk (or the run ends).

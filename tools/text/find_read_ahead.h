@@ -155,9 +155,12 @@ class ReadAhead {
     // Queued -> Reserved (a helper, under the lock, in its batch) -> Reading (that helper, when it
     // starts the file) -> Done (the helper, finding written first). The run gives back a Queued
     // or Done slot it is past; a Reserved or Reading one it marks Dropped (under the lock), and
-    // the helper that holds it gives it back. A Queued slot the run came to without the lock it
-    // marks Passed, so that no helper takes it; it stays queued until the run drops it.
+    // the helper that holds it gives it back. The run, coming to a slot without the lock, marks
+    // a Queued one Passed (no helper takes it) and a Reserved or Reading one Dropped; such a slot
+    // stays in the queue until the run drops it, and one a helper gives back meanwhile it marks
+    // Passed for the run's drop to give back.
     std::atomic<State> state{State::Queued};
+    bool queued = false;  // in slots_ (under the lock)
     std::optional<AheadFinding> finding;
   };
   // A folder listed ahead, for the run.
