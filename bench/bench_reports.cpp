@@ -16,7 +16,8 @@
 // goal 1.5), with the files in the page cache, again beside four busy processes that the benchmark
 // starts and stops itself (goals: 1 against "rg -j1", 1.5 against "rg"), and, where this may drop
 // the caches (root), cold before each run; ours with its helpers against ours without them, quiet
-// and loaded; the lister against find. BENCH_REAL_ONLY: only the real-shaped tree.
+// and loaded; the lister against find. BENCH_REAL_ONLY: only the real-shaped tree; BENCH_NO_COLD: no
+// cold rows (they drop the caches of the whole machine).
 #include "bench/bench_load.h"
 #include "bench/bench_real_tree.h"
 #include "bench/bench_small_tree.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,19 +245,33 @@ int main(int argc, char** argv) {
     const tools::text::FindIn where = in == "names"     ? tools::text::FindIn::FileNames
                                       : in == "folders" ? tools::text::FindIn::FolderNames
                                                         : tools::text::FindIn::Contents;
-    std::vector<double> times;
+    // BENCH_FIND_AT_ONCE: the helpers read from the first file whatever the machine's load.
+    const bool atOnce = std::getenv("BENCH_FIND_AT_ONCE") != nullptr;
+    std::vector<double> times, runCpu;
     long long judged = 0;
+    // The processor time of the run's own thread: its serial part, which no helper can take.
+    const auto threadCpu = [] {
+      rusage use{};
+      ::getrusage(RUSAGE_THREAD, &use);
+      return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+             static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    };
     for (int i = 0; i < std::max(std::atoi(only), 1); ++i) {
+      const double cpuBefore = threadCpu();
       times.push_back(bench::secondsOf([&] {
         (void)tools::text::findWords(pipe, nullptr,
                                      {.text = word, .matchCase = true, .in = where, .withSubfolders = true,
-                                      .readAheadHelpers = helperCount, .judgedAhead = &judged},
+                                      .readAheadHelpers = helperCount, .readAheadAtOnce = atOnce,
+                                      .judgedAhead = &judged},
                                      findMsg);
       }));
+      runCpu.push_back(threadCpu() - cpuBefore);
       host.results.clear();
     }
     std::sort(times.begin(), times.end());
+    std::sort(runCpu.begin(), runCpu.end());
     print("real_find_only", times[times.size() / 2], "s");
+    print("real_find_only_run_thread_cpu", runCpu[runCpu.size() / 2], "s");
     print("real_find_only_judged_ahead", static_cast<double>(judged), "files");
     return 0;
   }
@@ -282,6 +298,7 @@ int main(int argc, char** argv) {
   enum class Mode { Warm, Loaded, Cold };
   for (const Mode mode : {Mode::Warm, Mode::Loaded, Mode::Cold}) {
     const bool cold = mode == Mode::Cold;
+    if (cold && std::getenv("BENCH_NO_COLD") != nullptr) break;
     if (cold && !canDrop) {
       std::printf("note: real_find_cold not measured: the page cache cannot be dropped here\n");
       break;

@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace core {
@@ -117,8 +118,14 @@ void Pipeline::stepProgressDir(DirCursor& more) {
 void Pipeline::showProgressFile(const std::string& name, long long index) {
   host_.setProgressPath(name);
   if (index >= 0) {
-    host_.setProgressFile(msgMain(40) + std::to_string(index) + msgMain(28) +
-                          std::to_string(listedCount()));
+    // Runs show this for every file: the text is made in one buffer, kept from file to file.
+    thread_local std::string fileText;
+    char number[24];
+    fileText.assign(msgMain(40));
+    fileText.append(number, std::to_chars(number, number + sizeof number, index).ptr);
+    fileText.append(msgMain(28));
+    fileText.append(number, std::to_chars(number, number + sizeof number, listedCount()).ptr);
+    host_.setProgressFile(fileText);
   } else {
     host_.setProgressFile("");
   }

@@ -57,12 +57,12 @@ EntryAt::EntryAt(const std::string& path) {
     name_ = path.c_str();
     return;
   }
-  resolve(path);
+  resolve(path, true);
 }
 
-EntryAt::EntryAt(std::string_view path) { resolve(path); }
+EntryAt::EntryAt(std::string_view path) { resolve(path, false); }
 
-void EntryAt::resolve(std::string_view path) {
+void EntryAt::resolve(std::string_view path, bool endsString) {
   if (path.empty()) {
     error_ = ENOENT;
     return;
@@ -84,7 +84,10 @@ void EntryAt::resolve(std::string_view path) {
         return;
       }
       dir_ = fd;
-      own_ = std::string(leaf);
+      // The last component of a whole string ends where the string does: no copy is needed for
+      // the system to take it (a run looks up every file it comes to here).
+      if (endsString && leaf.data() + leaf.size() == path.data() + path.size()) name_ = leaf.data();
+      else own_ = std::string(leaf);
       return;
     }
   }

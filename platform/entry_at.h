@@ -20,8 +20,8 @@ class EntryAt {
  public:
   // Resolves the folder holding path's last component (trailing "/" dropped first).
   explicit EntryAt(std::string_view path);
-  // The same; outside every scope a short path is used as it is, without a copy (the caller's
-  // string must outlive this object).
+  // The same; outside every scope a short path is used as it is, and inside one its last
+  // component, without a copy (the caller's string must outlive this object).
   explicit EntryAt(const std::string& path);
   EntryAt(std::string&&) = delete;  // a temporary would not outlive the entry
   explicit EntryAt(const char* path) : EntryAt(std::string_view(path)) {}
@@ -41,12 +41,13 @@ class EntryAt {
   [[nodiscard]] bool scoped() const { return scoped_; }
 
  private:
-  void resolve(std::string_view path);
+  // endsString: path is a whole std::string, ended by its terminating zero.
+  void resolve(std::string_view path, bool endsString);
 
   int dir_ = AT_FDCWD;
   int owned_ = -1;
   StepScope* held_ = nullptr;  // the scope whose descriptor dir_ is, held until the end
-  const char* name_ = nullptr;  // the caller's path, where it is used as it is
+  const char* name_ = nullptr;  // the caller's path, or its last component, where it is used as it is
   std::string own_;
   int error_ = 0;
   bool scoped_ = false;

@@ -26,7 +26,7 @@ LinkStatus linkStatus(std::string_view path) {
   return out;
 }
 
-std::optional<FileVersion> regularFileVersion(std::string_view path) {
+std::optional<FileVersion> regularFileVersion(const std::string& path) {
   const EntryAt at(path);
   struct stat st {};
   if (at.error() != 0 || ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))

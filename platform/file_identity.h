@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -33,7 +34,7 @@ struct LinkStatus {
 // The version of the regular file path names, looked at now without following a symlink (as
 // fstatat relative to the folder that holds it): nothing when path names no regular file (gone,
 // a symlink, a folder, a FIFO ...). Never opens anything.
-[[nodiscard]] std::optional<FileVersion> regularFileVersion(std::string_view path);
+[[nodiscard]] std::optional<FileVersion> regularFileVersion(const std::string& path);
 
 // A regular file open for reading. open never follows a symlink in the last component and never
 // waits on a FIFO or device; whatever is not a regular file is closed again unread.

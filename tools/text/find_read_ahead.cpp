@@ -103,6 +103,7 @@ void ReadAhead::queueOne(const std::string& folder, std::size_t place, const std
   slot->path.assign(folder).append(name);
   slot->folder = place;
   slot->state.store(State::Queued, std::memory_order_relaxed);
+  slot->queued = true;
   slots_.push_back(slot);
 }
 
@@ -157,6 +158,7 @@ bool ReadAhead::takeListing(const std::string& folder, std::size_t place, const 
   bool wake = false;
   {
     const std::lock_guard lock(lock_);
+    dropPassed();
     const std::size_t at = placeOf(folder);
     if (at == kNoFolder) {
       // Not walked yet: when the walk is behind the run's, everything queued lies before this
@@ -181,6 +183,7 @@ bool ReadAhead::takeListing(const std::string& folder, std::size_t place, const 
     runAt_ = at;
     entries = std::move(listed.entries);
     listings_.pop_front();
+    copyNext();
     wake = worthWaking();
   }
   if (wake) work_.notify_all();
@@ -191,6 +194,7 @@ void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::st
   bool wake = false;
   {
     const std::lock_guard lock(lock_);
+    dropPassed();
     const std::size_t place = placeOf(folder);
     if (place == kNoFolder || place >= nextToQueue_) {
       // Not queued ahead: the run's own listing (one of it, or of a folder before it, that a
@@ -225,16 +229,47 @@ void ReadAhead::enterFolder(const std::string& folder, const std::vector<std::st
         passed_ = 0;  // queued slots now come before some that helpers took
       }
     }
+    copyNext();
     wake = waiting_ > 0 && (!slots_.empty() || wantsListing());
   }
   if (wake) work_.notify_all();
 }
 
+void ReadAhead::dropPassed() {
+  drop(runPassed_);
+  runPassed_ = nextAt_ = 0;
+  next_.clear();
+}
+
+void ReadAhead::copyNext() {
+  // Enough for most folders, few enough that the helpers' window hardly shrinks meanwhile.
+  constexpr std::size_t kNextCopied = 64;
+  next_.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(std::min(slots_.size(), kNextCopied)));
+}
+
 std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
   std::optional<AheadFinding> finding;
+  // Nearly always the next slot of the run's copy: the run takes it without the lock. A finding
+  // made to its end is the run's; any other file the run reads itself, and marks the slot so that
+  // no helper starts it (one that reads it now finishes for nothing).
+  if (nextAt_ < next_.size() && next_[nextAt_]->path == path) {
+    Slot* const slot = next_[nextAt_++];
+    ++runPassed_;
+    for (State state = slot->state.load();;) {
+      if (state == State::Done) {
+        finding = std::move(slot->finding);
+        break;
+      }
+      const State mark = state == State::Queued ? State::Passed : State::Dropped;
+      if (state != State::Queued && state != State::Reserved && state != State::Reading) break;
+      if (slot->state.compare_exchange_weak(state, mark)) break;
+    }
+    return finding;
+  }
   bool wake = false;
   {
     const std::lock_guard lock(lock_);
+    dropPassed();
     // Nearly always the front: the run takes the paths in the order they were given.
     const auto at = std::find_if(slots_.begin(), slots_.end(), [&](const Slot* s) { return s->path == path; });
     if (at == slots_.end()) return std::nullopt;
@@ -244,6 +279,7 @@ std::optional<AheadFinding> ReadAhead::take(std::string_view path) {
     // reads itself rather than wait (on a busy machine that helper may not have a processor).
     if (found->state.load() == State::Done) finding = std::move(found->finding);
     drop(index + 1);
+    copyNext();
     wake = worthWaking();
   }
   if (wake) work_.notify_all();
@@ -261,8 +297,11 @@ bool ReadAhead::worthWaking() {
 void ReadAhead::drop(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     Slot* slot = slots_[i];
-    // One a helper holds (in its batch, or reading it now) is the helper's to give back.
+    slot->queued = false;
+    // One a helper holds (in its batch, or reading it now; Dropped: the run came to it without
+    // the lock) is the helper's to give back.
     for (State state = slot->state.load();;) {
+      if (state == State::Dropped) break;
       if (state != State::Reserved && state != State::Reading) {
         release(slot);
         break;
@@ -344,7 +383,10 @@ void ReadAhead::helper(int index) {
   std::vector<Slot*> batch, giveBack;
   std::unique_lock lock(lock_);
   for (;;) {
-    for (Slot* slot : giveBack) release(slot);
+    // A slot still queued (the run marked it without the lock) the run's drop gives back.
+    for (Slot* slot : giveBack)
+      if (slot->queued) slot->state.store(State::Passed);
+      else release(slot);
     giveBack.clear();
     if (stop_) return;
     // Not needed yet: only once the files come from the disk (or the run ends).
@@ -365,8 +407,9 @@ void ReadAhead::helper(int index) {
     for (const std::size_t want = batchSize(); batch.size() < want;) {
       Slot* next = nextQueued();
       if (next == nullptr) break;
-      next->state.store(State::Reserved);
-      batch.push_back(next);
+      // The run may pass a queued slot at any moment, without the lock.
+      State queued = State::Queued;
+      if (next->state.compare_exchange_strong(queued, State::Reserved)) batch.push_back(next);
     }
     if (batch.empty()) {
       settled_.notify_all();

@@ -145,7 +145,7 @@ class ReadAhead {
 
   // ---- implementation details past this point ----
  private:
-  enum class State : std::uint8_t { Queued, Reserved, Reading, Done, Dropped };
+  enum class State : std::uint8_t { Queued, Reserved, Reading, Done, Dropped, Passed };
   static constexpr std::size_t kNoFolder = static_cast<std::size_t>(-1);
   // One file asked for. Slots are used over again (their paths keep their buffers): a file
   // costs no allocation once the window is full, and no thread frees what another made.
@@ -155,8 +155,12 @@ class ReadAhead {
     // Queued -> Reserved (a helper, under the lock, in its batch) -> Reading (that helper, when it
     // starts the file) -> Done (the helper, finding written first). The run gives back a Queued
     // or Done slot it is past; a Reserved or Reading one it marks Dropped (under the lock), and
-    // the helper that holds it gives it back.
+    // the helper that holds it gives it back. The run, coming to a slot without the lock, marks
+    // a Queued one Passed (no helper takes it) and a Reserved or Reading one Dropped; such a slot
+    // stays in the queue until the run drops it, and one a helper gives back meanwhile it marks
+    // Passed for the run's drop to give back.
     std::atomic<State> state{State::Queued};
+    bool queued = false;  // in slots_ (under the lock)
     std::optional<AheadFinding> finding;
   };
   // A folder listed ahead, for the run.
@@ -199,13 +203,18 @@ class ReadAhead {
   void drop(std::size_t count);
   // The run is at the folder at place: what was queued, listed and made before it goes. Under lock_.
   void dropBefore(std::size_t place);
+  // The slots the run came to without the lock are dropped, and its copy of the next ones is
+  // forgotten (before anything else the run does under the lock). Under lock_.
+  void dropPassed();
+  // The run's copy of the next slots, from the front of the queue. Under lock_.
+  void copyNext();
 
   const Limits limits_;
   const ContentMatcher matcher_;
   std::optional<platform::SharedRoot> root_;  // the run's start folder; set before the helpers start
   std::string rootPath_;                       // as the run spells it
-  // The lock of the queue: held for a moment at a time, by the run once per file or folder and by
-  // a helper once per batch of files or listing.
+  // The lock of the queue: held for a moment at a time, by the run once per folder (and per few
+  // dozen files of a large one) and by a helper once per batch of files or listing.
   std::mutex lock_;
   std::condition_variable work_;       // sleeping helpers: there is work
   std::condition_variable activated_;  // helpers not needed yet: more are (or the run ends)
@@ -218,6 +227,13 @@ class ReadAhead {
   // by place; nothing for a folder that could not be listed.
   std::map<std::size_t, std::optional<Listing>> made_;
   std::size_t passed_ = 0;        // slots_ before this are not Queued (no helper will take them)
+  // The run's next slots, copied from the front of slots_ under the lock, which it comes to one by
+  // one without the lock: only the run takes slots out of slots_ (helpers only add to its end, and
+  // give back only slots the run took out), so these stay where they are until the run next drops.
+  // Only the run's thread touches these three.
+  std::vector<Slot*> next_;
+  std::size_t nextAt_ = 0;        // the first of next_ the run has not come to
+  std::size_t runPassed_ = 0;     // the front slots of slots_ the run came to and has not dropped yet
   Plan plan_;                     // set before the threads start
   // The walk so far, in its order, with the identity it found of each (under the lock).
   std::vector<std::string> folders_;

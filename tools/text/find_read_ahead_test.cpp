@@ -76,6 +76,35 @@ TEST_F(ReadAheadTest, PassesOverAFifoALinkAndWhatTheRunSkipsAndStopsWithFilesQue
   EXPECT_EQ(platform::testing::openDescriptors(), before);
 }
 
+// The run comes to most files without the queue's lock, while the helpers take, read and give
+// back the slots of a small window over and over: every finding it gets is that of the very file
+// it came to, whether it overtakes the helpers or waits behind them.
+TEST_F(ReadAheadTest, EveryFindingTheRunTakesIsOfItsOwnFile) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) {
+    names.push_back("g" + std::to_string(1000 + i));
+    write(names.back(), std::string(static_cast<std::size_t>(1 + i % 7), 'x') + (i % 3 == 0 ? "needle" : ""));
+  }
+  ageFiles();
+  for (const int pause : {0, 200}) {
+    ReadAhead ahead({.helpers = 3, .window = 16}, matcher_);
+    ahead.start(dir_);
+    ahead.enterFolder(dir_, names);
+    int found = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::optional<AheadFinding> finding = ahead.take(dir_ + names[i]);
+      if (pause > 0 && i % 5 == 0) ::usleep(static_cast<useconds_t>(pause));
+      if (!finding) continue;
+      ++found;
+      struct stat st {};
+      ASSERT_EQ(::stat((dir_ + names[i]).c_str(), &st), 0);
+      EXPECT_EQ(finding->version, platform::versionOf(st)) << names[i];
+      EXPECT_EQ(finding->matchedInPiece, i % 3 == 0 ? 1u : 0u) << names[i];
+    }
+    RecordProperty("found" + std::to_string(pause), found);
+  }
+}
+
 TEST_F(ReadAheadTest, AFindingStandsForTheFileItRead) {
   const std::string big(2 * kFindPieceSize + 100, 'x');
   write("plain", "nothing");
