@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -282,6 +283,16 @@ int respond(QWidget* caller, std::string_view style, std::string_view text, std:
 
   auto box = std::make_unique<FrmResponse>();
   box->arrange(style, text, vb::qs(titleText(title)), showAgain);
+  // The box belongs to its caller's window: the window manager keeps it above that window, so a
+  // click on the (disabled) window cannot bury the box that it waits for. Not a child widget: a
+  // caller closed meanwhile must not take the box with it.
+  if (ref) {
+    QWidget* top = ref->window();
+    if (top->windowHandle() != nullptr) {
+      box->winId();
+      box->windowHandle()->setTransientParent(top->windowHandle());
+    }
+  }
 
   // Boxes already waiting stay disabled until this one is answered: their loops can only end
   // after this one's.

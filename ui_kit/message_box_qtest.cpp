@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 using namespace uikit;
 using uikit::testing::DialogEnv;
@@ -161,6 +163,23 @@ class MessageBoxTest : public QObject {
     answerNextBox("cmd6");
     QCOMPARE(respond(&caller, "O", "m", "I", ""), 6);
     QVERIFY(!caller.isEnabled());
+  }
+
+  void theBoxStaysAboveItsCallersWindow() {
+    // Without this the window manager lets a click on the disabled window raise it over the box.
+    QWidget window;
+    auto* field = new QWidget(&window);
+    window.show();
+    QWindow* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+      if (FrmResponse* box = waitForBox()) {
+        owner = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
+        if (CtrlCmd* b = box->button("cmd6")) b->click();
+      }
+    });
+    QCOMPARE(respond(field, "O", "m", "I", ""), 6);
+    QVERIFY(owner != nullptr);
+    QCOMPARE(owner, window.windowHandle());
   }
 
   void wrapping() {
