@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -213,12 +212,7 @@ struct ChangeOnceRead : core::ScriptedRunHost {
   void setProgressPath(const std::string& text) override {
     ScriptedRunHost::setProgressPath(text);
     if (text != at) return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // only a hang reaches it
-    const auto unread = [&] {
-      return std::any_of(read.begin(), read.end(), [&](const std::string& name) { return watch->opensOf(name) == 0; });
-    };
-    while (watch != nullptr && unread() && std::chrono::steady_clock::now() < until) ::usleep(1000);
-    allRead = watch == nullptr || !unread();
+    allRead = watch == nullptr || watch->waitForEach(read);
     then();
   }
 };

@@ -1,12 +1,15 @@
 // For the finder's tests: which files of a folder were opened while a test ran, whoever opened them.
 #pragma once
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tools::text::testing {
 
@@ -33,6 +36,17 @@ class OpenWatch {
     drain();
     const auto at = byName_.find(name);
     return at == byName_.end() ? 0 : at->second;
+  }
+  // Sleeps until each of names has had an event; false when none came for 30 seconds while some
+  // still had none (only a hang gets there).
+  bool waitForEach(const std::vector<std::string>& names) {
+    const auto missing = [&] {
+      return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return opensOf(n) == 0; });
+    };
+    pollfd p{fd_, POLLIN, 0};
+    while (missing())
+      if (::poll(&p, 1, 30'000) <= 0) return !missing();
+    return true;
   }
 
  private:
