@@ -46,9 +46,10 @@ std::string folderPath(const std::string& key) { return key.empty() ? std::strin
 // An entry in flight of kind HiddenLine: the folder's identity, then for each rename of a listed
 // entry there three fields: the old name (its line to go after the rename), the new name whose
 // line was written before the rename ("" where none was), and the identity of the file renamed.
-// One entry takes up to kRenamesPerEntry renames, each added by rewriting the entry (one write),
-// so that a rename costs one write of the record, and clearing it one write per so many renames.
-constexpr std::size_t kRenamesPerEntry = 8;
+// One entry takes up to kRenamesPerEntry renames, each added by one write of its own three fields
+// (the entry is never written again whole), so that a rename costs one short write of the record;
+// the batch's entries are cleared together, in one write.
+constexpr std::size_t kRenamesPerEntry = 64;
 
 // How an entry in flight keeps an identity: device and inode in decimal.
 std::string identityText(const struct stat& st) { return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino); }
@@ -104,6 +105,7 @@ HiddenEntryMoves::Folder& HiddenEntryMoves::folder(const std::string& key) {
   if (f.fd < 0 && errno == EACCES) f.fd = openFolderFd(folderPath(key), O_PATH);
   if (f.fd < 0) return f;
   f.listed = hiddenNamesAt(f.fd, f.stamp);
+  ++f.generation;
   struct stat st {};
   if (::fstat(f.fd, &st) == 0) f.id = identityText(st);
   // What a killed run left in this folder's list is settled before this batch writes it.
@@ -155,15 +157,13 @@ void HiddenEntryMoves::recordLines(Folder& f, const std::string& from, const std
     f.fields = {f.id, from, to, std::move(id)};
     return;
   }
-  f.fields.insert(f.fields.end(), {from, to, std::move(id)});
-  if (updateStep(f.entry, f.fields) != 0) f.fields.resize(f.fields.size() - 3);
+  std::vector<std::string> more{from, to, std::move(id)};
+  if (extendStep(f.entry, more) == 0) f.fields.insert(f.fields.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 void HiddenEntryMoves::clearRecorded(Folder& f, bool fromRecord) {
-  for (const std::string& token : f.tokens) {
-    if (fromRecord) (void)clearStep(token);
-    releaseToken(token);
-  }
+  if (fromRecord) (void)clearSteps(f.tokens);
+  for (const std::string& token : f.tokens) releaseToken(token);
   f.tokens.clear();
   f.entry.clear();
   f.fields.clear();
@@ -173,38 +173,47 @@ HiddenEntryMoves::Folder& HiddenEntryMoves::fresh(const std::string& key) {
   Folder& f = folder(key);
   if (f.fd < 0 || hiddenFileStampAt(f.fd).sameAs(f.stamp)) return f;
   f.listed = hiddenNamesAt(f.fd, f.stamp);
-  std::erase_if(f.changes, [&](const auto& c) { return f.listed.contains(c.first) == c.second; });
+  ++f.generation;
+  std::erase_if(f.adds, [&](const std::string& n) { return f.listed.contains(n); });
+  std::erase_if(f.removes, [&](const std::string& n) { return !f.listed.contains(n); });
   return f;
 }
 
 bool HiddenEntryMoves::listedNow(const Folder& f, const std::string& name) {
-  const auto c = f.changes.find(name);
-  return c != f.changes.end() ? c->second : f.listed.contains(name);
+  if (f.listed.contains(name)) return f.removes.empty() || !f.removes.contains(name);
+  return !f.adds.empty() && f.adds.contains(name);
 }
 
 void HiddenEntryMoves::set(Folder& f, const std::string& name, bool listed) {
-  if (f.listed.contains(name) == listed) {
-    f.changes.erase(name);
+  set(f, name, listed, f.listed.contains(name));
+}
+
+void HiddenEntryMoves::set(Folder& f, const std::string& name, bool listed, bool inList) {
+  std::unordered_set<std::string>& other = inList ? f.removes : f.adds;
+  if (listed == inList) {
+    if (!other.empty()) other.erase(name);
   } else {
-    f.changes[name] = listed;
+    other.insert(name);
   }
 }
 
-int HiddenEntryMoves::write(const std::string& key, Folder& f, HiddenSync sync) {
+int HiddenEntryMoves::write(const std::string& key, Folder& f, HiddenSync sync, bool keep) {
   if (f.fd < 0) return EBADF;
   const HiddenUpdate u = updateHiddenFileAt(
       f.fd, folderPath(key),
       [&](std::vector<std::string>& names) {
         // Only this record's names change: the other lines are as the fresh read has them.
-        bool changed = std::erase_if(names, [&](const std::string& n) {
-                         const auto c = f.changes.find(n);
-                         return c != f.changes.end() && !c->second;
-                       }) > 0;
-        if (std::none_of(f.changes.begin(), f.changes.end(), [](const auto& c) { return c.second; })) return changed;
+        bool changed =
+            !f.removes.empty() && std::erase_if(names, [&](const std::string& n) { return f.removes.contains(n); }) > 0;
+        // Lines to add are rare here (most were added before their renames): they go at the end,
+        // in the order of their names.
+        if (f.adds.empty()) return changed;
+        std::vector<std::string> added(f.adds.begin(), f.adds.end());
+        std::sort(added.begin(), added.end());
         const std::unordered_set<std::string> present(names.begin(), names.end());
-        for (const auto& [name, listed] : f.changes) {
-          if (listed && !present.contains(name)) {
-            names.push_back(name);
+        for (std::string& name : added) {
+          if (!present.contains(name)) {
+            names.push_back(std::move(name));
             changed = true;
           }
         }
@@ -212,9 +221,15 @@ int HiddenEntryMoves::write(const std::string& key, Folder& f, HiddenSync sync) 
       },
       sync);
   if (u.error != 0) return u.error;
-  f.listed = std::unordered_set<std::string>(u.names.begin(), u.names.end());
+  f.adds.clear();
+  f.removes.clear();
   f.stamp = u.stamp;
-  f.changes.clear();
+  ++f.generation;
+  if (keep) {
+    f.listed = std::unordered_set<std::string>(u.names.begin(), u.names.end());
+  } else {
+    f.listed.clear();
+  }
   return 0;
 }
 
@@ -231,9 +246,21 @@ HiddenEntryMoves::LineStep HiddenEntryMoves::writeLineFirst(const std::string& k
                                                              const std::string& from, const std::string& name,
                                                              bool want, bool mayLookAgain,
                                                              const FileIdentity* identity, Prepared& p) {
-  // The line is written first only where the name is free: a rename onto a name in use fails, and
-  // that entry's flag is not this one's to change.
-  if (target.fd < 0 || target.listed.contains(name) == want || !holdsNothing(target.fd, name)) return LineStep::None;
+  // A line added first for a name in use (the rename will fail) is taken away again at once (see
+  // moved), so it need not be looked up here, where every listed rename would pay for it. A line
+  // taken away first needs the whole file written anyway; it goes only where the name is free, so
+  // that no other entry shows unhidden meanwhile.
+  if (target.fd < 0) return LineStep::None;
+  // A line to add goes into listed at once, as it will be once written (one lookup, not two), and
+  // out again where it is not written after all.
+  std::unordered_set<std::string>::iterator slot = target.listed.end();
+  if (want) {
+    bool inserted = false;
+    std::tie(slot, inserted) = target.listed.insert(name);
+    if (!inserted) return LineStep::None;
+  } else if (!target.listed.contains(name) || !holdsNothing(target.fd, name)) {
+    return LineStep::None;
+  }
   // Only a line added is checked against the file as this record knows it: a decision to write
   // the file whole is made on a fresh look.
   if (!want && mayLookAgain) return LineStep::Stale;
@@ -244,18 +271,24 @@ HiddenEntryMoves::LineStep HiddenEntryMoves::writeLineFirst(const std::string& k
   // A line to add is one write at the end of the file, whatever its length; what else is pending
   // there waits for the batch. A line to take away needs the whole file written.
   const HiddenAppend added = want ? target.lines.append(target.fd, target.stamp, name) : HiddenAppend{EINVAL, {}};
-  if (added.error != 0 && mayLookAgain) return LineStep::Stale;
-  p.toWasListed = !want;
   if (added.error == 0) {
-    target.listed.insert(name);
     target.stamp = added.stamp;
-    set(target, name, true);
+    if (!target.adds.empty()) target.adds.erase(name);  // listed now, as it is to be
+    p.toWasListed = false;
     p.wrote = true;
-  } else if (!target.failed) {
-    const std::map<std::string, bool> before = target.changes;
+    return LineStep::Written;
+  }
+  if (want) target.listed.erase(slot);
+  if (mayLookAgain) return LineStep::Stale;
+  p.toWasListed = !want;
+  if (!target.failed) {
+    const auto adds = target.adds, removes = target.removes;
     set(target, name, want);
     p.wrote = write(key, target, HiddenSync::Unsynced) == 0;
-    if (!p.wrote) target.changes = before;
+    if (!p.wrote) {
+      target.adds = adds;
+      target.removes = removes;
+    }
     target.failed = !p.wrote;
   }
   return LineStep::Written;
@@ -274,7 +307,10 @@ void HiddenEntryMoves::moving(std::string_view from, std::string_view to, const 
   for (;;) {
     Folder& source = looked ? fresh(a.folder) : folder(a.folder);
     Folder& target = oneFolder ? source : fresh(b.folder);
-    p.fromListed = listedNow(source, a.name);
+    p.fromInList = source.listed.contains(a.name);
+    p.generation = source.generation;
+    p.fromListed = p.fromInList ? source.removes.empty() || !source.removes.contains(a.name)
+                                : !source.adds.empty() && source.adds.contains(a.name);
     const LineStep step = writeLineFirst(b.folder, target, oneFolder ? a.name : std::string(), b.name,
                                          p.fromListed && needsLine(b.name), !looked, identity, p);
     if (step == LineStep::Written || looked) break;
@@ -293,19 +329,28 @@ void HiddenEntryMoves::moved(std::string_view from, std::string_view to, bool do
   const Split a = split(from), b = split(to);
   if (a.name.empty() || b.name.empty() || from == to) return;
   if (!done) {
-    // What was written for a rename that did not happen goes back, in the next write.
-    if (p && p->wrote) set(folder(b.folder), b.name, p->toWasListed);
+    // What was written for a rename that did not happen goes back at once: the name may be
+    // another entry's (the rename found it taken), whose flag is not this run's to change.
+    if (p && p->wrote) {
+      Folder& target = folder(b.folder);
+      set(target, b.name, p->toWasListed);
+      if (!target.failed) target.failed = write(b.folder, target, HiddenSync::Unsynced) != 0;
+    }
     return;
   }
   rekeyInside(a.folder + a.name, b.folder + b.name);
   Folder& source = p ? folder(a.folder) : fresh(a.folder);
   const bool wasListed = p ? p->fromListed : listedNow(source, a.name);
-  set(source, a.name, false);
+  if (p && p->generation == source.generation) {
+    set(source, a.name, false, p->fromInList);
+  } else {
+    set(source, a.name, false);
+  }
   if (!p || !p->wrote) set(folder(b.folder), b.name, wasListed && needsLine(b.name));
   if (wasListed && !hiddenByName(b.name) && !needsLine(b.name)) flagsLost_.emplace_back(to);
   // The old lines go in one write per batch: when the run is done with the folder (flush), or
   // earlier where they would outnumber the others.
-  const std::size_t toGo = source.changes.size();
+  const std::size_t toGo = source.adds.size() + source.removes.size();
   if (!source.failed && toGo > kBatchLines && toGo > source.listed.size() - std::min(toGo, source.listed.size())) {
     source.failed = write(a.folder, source, HiddenSync::Unsynced) != 0;
     if (!source.failed) clearRecorded(source, true);
@@ -325,7 +370,7 @@ std::vector<std::string> HiddenEntryMoves::flush() {
   for (auto& [key, f] : folders_) {
     // With nothing to write, the lines the entries prove are as they should be; a write that
     // failed leaves them in the record for a later batch to settle.
-    const bool written = f.changes.empty() || write(key, f, HiddenSync::Synced) == 0;
+    const bool written = !changed(f) || write(key, f, HiddenSync::Synced, false) == 0;
     if (!written) failed.push_back(key + std::string(kHiddenFileName));
     clearRecorded(f, written);
   }

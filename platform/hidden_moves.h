@@ -56,18 +56,19 @@ class HiddenEntryMoves {
   HiddenEntryMoves& operator=(const HiddenEntryMoves&) = delete;
 
   // Before the entry from is renamed to to: when to's line must change (to be listed exactly when
-  // from is) and nothing holds the name to, that folder's ".hidden" is written now: the line added
-  // at its end, or (a line to take away, or a file that takes no line in place) the file written
-  // with what is pending there. A failed write is left to moved and reported by flush. identity:
-  // from's, where the caller looked it up already (else it is looked up when needed).
+  // from is), that folder's ".hidden" is written now: the line added at its end, or (a line to take
+  // away, only where nothing holds the name to; or a file that takes no line in place) the file
+  // written with what is pending there. A failed write is left to moved and reported by flush.
+  // identity: from's, where the caller looked it up already (else it is looked up when needed).
   void moving(std::string_view from, std::string_view to, const FileIdentity* identity = nullptr);
   // After the rename of from to to (in its folder or into another one), done telling whether it
   // happened. Done: to is listed exactly when from was, unless its name starts with "." (hidden by
   // its name, no line needed) or cannot be a line (a line break in it: see takeFlagsLost); from's
   // line goes. A line the target's name had before (left by an entry gone meanwhile) goes too: the
   // flag follows the entry, not the name. When from is a folder, what is pending inside it is
-  // known under its new path. Not done: what moving wrote for to is put back. Without a moving
-  // before, both lines change in the next write.
+  // known under its new path. Not done: what moving wrote for to is put back at once (the name
+  // may be another entry's, which keeps its own flag). Without a moving before, both lines change
+  // in the next write.
   void moved(std::string_view from, std::string_view to, bool done = true);
   // After the entry at path was deleted or moved to the trash: its line goes.
   void removed(std::string_view path);
@@ -93,7 +94,10 @@ class HiddenEntryMoves {
     int fd = -1;                             // the folder, open for reading (-1: could not be opened)
     HiddenFileStamp stamp;                   // the ".hidden" listed was read from
     std::unordered_set<std::string> listed;  // the names that file lists
-    std::map<std::string, bool> changes;     // name -> listed, where that differs from listed
+    // What differs from listed: names to be listed that it lacks, and names of it that are to go.
+    // Apart, so that the common batch (only old lines to go) looks up a name once, not twice.
+    std::unordered_set<std::string> adds, removes;
+    unsigned generation = 0;  // counts the times listed was read or written anew
     bool failed = false;  // a write failed: none is tried again before flush, which reports it
     HiddenLineWriter lines;  // adds the lines written before renames
     std::string id;          // the folder's identity, as the record of steps in flight keeps it
@@ -108,6 +112,8 @@ class HiddenEntryMoves {
   struct Prepared {
     std::string from, to;
     bool fromListed = false;
+    bool fromInList = false;   // from is a line of the file as listed had it ...
+    unsigned generation = 0;   // ... at this generation of it
     bool wrote = false;       // to's line was written before the rename
     bool toWasListed = false;  // ... and this is what it was
   };
@@ -135,8 +141,12 @@ class HiddenEntryMoves {
   Folder& fresh(const std::string& key);
   [[nodiscard]] static bool listedNow(const Folder& f, const std::string& name);
   static void set(Folder& f, const std::string& name, bool listed);
-  // Writes f's changes under the lock of its ".hidden", on a fresh read: 0 or errno.
-  int write(const std::string& key, Folder& f, HiddenSync sync);
+  // set, where whether name is a line of f.listed is known already.
+  static void set(Folder& f, const std::string& name, bool listed, bool inList);
+  [[nodiscard]] static bool changed(const Folder& f) { return !f.adds.empty() || !f.removes.empty(); }
+  // Writes f's changes under the lock of its ".hidden", on a fresh read: 0 or errno. Keep: what the
+  // file lists afterwards is kept for the batch's next renames there (not when it ends with this).
+  int write(const std::string& key, Folder& f, HiddenSync sync, bool keep = true);
   void rekeyInside(const std::string& from, const std::string& to);
 
   std::map<std::string, Folder> folders_;  // key: the folder with one trailing "/" ("" for ".")

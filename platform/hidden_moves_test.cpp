@@ -158,12 +158,14 @@ TEST_F(HiddenMovesTest, TheNewNameIsListedBeforeTheRenameAndTheOldLineAfter) {
   // A shown entry onto a name with a stale line: the line goes first. The pending "a" goes along.
   ASSERT_EQ(renameInStep(moves, dir_ + "k/shown", dir_ + "k/taken2"), 0);
   EXPECT_EQ(listOf("k/"), "b\na2\n");
-  // A rename that fails puts back what was written for it; a name in use gets no line at all.
+  // A rename that fails puts back at once what was written for it: a name in use (another
+  // entry's, shown) keeps no line of this run's.
   moves.moving(dir_ + "k/b", dir_ + "k/b2");
   EXPECT_EQ(listOf("k/"), "b\na2\nb2\n");
   moves.moved(dir_ + "k/b", dir_ + "k/b2", false);
+  EXPECT_EQ(listOf("k/"), "b\na2\n");
   EXPECT_NE(renameInStep(moves, dir_ + "k/b", dir_ + "k/taken"), 0);
-  EXPECT_EQ(listOf("k/"), "b\na2\nb2\n");
+  EXPECT_EQ(listOf("k/"), "b\na2\n");
   ASSERT_TRUE(moves.flush().empty());
   EXPECT_EQ(listOf("k/"), "b\na2\n");
 }

@@ -1,6 +1,7 @@
 // A record is a text of lines, one change each, any byte of a field escaped so that a line holds
 // no line break:
 //   "+ <token> <kind> =<field> =<field> ...\n"   an entry written, or written anew (the last holds)
+//   "> <token> =<field> ...\n"                     fields added at the end of the entry
 //   "- <token>\n"                                  the entry cleared
 // A line cut by a kill (no line break) or malformed is passed over; the lines after it still
 // count. Lines are appended (O_APPEND); a record grown large is emptied, or written anew, once
@@ -15,11 +16,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -75,10 +79,8 @@ bool isToken(std::string_view s) {
   return true;
 }
 
-std::string addLine(const StepEntry& e) {
-  std::string out = "+ " + e.token + " ";
-  out += static_cast<char>(e.kind);
-  for (const std::string& field : e.fields) {
+void appendFields(std::string& out, const std::vector<std::string>& fields) {
+  for (const std::string& field : fields) {
     out += " =";
     for (const char ch : field) {
       const auto c = static_cast<unsigned char>(ch);
@@ -91,6 +93,18 @@ std::string addLine(const StepEntry& e) {
       }
     }
   }
+}
+
+std::string addLine(const StepEntry& e) {
+  std::string out = "+ " + e.token + " ";
+  out += static_cast<char>(e.kind);
+  appendFields(out, e.fields);
+  return out + "\n";
+}
+
+std::string extendLine(std::string_view token, const std::vector<std::string>& fields) {
+  std::string out = "> " + std::string(token);
+  appendFields(out, fields);
   return out + "\n";
 }
 
@@ -121,6 +135,20 @@ bool unescape(std::string_view in, std::string& out) {
   return true;
 }
 
+// The fields " =<field> ..." of a record line: false when one is malformed.
+bool parseFields(std::string_view rest, std::vector<std::string>& fields) {
+  while (!rest.empty()) {
+    if (rest.size() < 2 || rest[0] != ' ' || rest[1] != '=') return false;
+    rest.remove_prefix(2);
+    const std::size_t next = rest.find(' ');
+    std::string field;
+    if (!unescape(rest.substr(0, next), field)) return false;
+    fields.push_back(std::move(field));
+    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+  }
+  return true;
+}
+
 // The entries a record's text holds, in the order they were first written.
 std::vector<StepEntry> parseRecord(std::string_view text) {
   std::vector<StepEntry> entries;
@@ -140,26 +168,22 @@ std::vector<StepEntry> parseRecord(std::string_view text) {
       if (const auto it = at.find(token); it != at.end()) cleared[it->second] = true;
       continue;
     }
+    if (line[0] == '>') {
+      // Fields added to an entry written before (and not cleared since).
+      const auto it = at.find(token);
+      std::vector<std::string> more;
+      if (it == at.end() || cleared[it->second] || !parseFields(rest, more)) continue;
+      std::vector<std::string>& fields = entries[it->second].fields;
+      fields.insert(fields.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+      continue;
+    }
     if (line[0] != '+' || rest.size() < 2 || rest[0] != ' ') continue;
     StepEntry e;
     e.token = std::string(token);
     e.kind = static_cast<StepKind>(rest[1]);
     if (static_cast<unsigned char>(rest[1]) <= 0x20) continue;
     rest.remove_prefix(2);
-    bool ok = true;
-    while (ok && !rest.empty()) {
-      if (rest.size() < 2 || rest[0] != ' ' || rest[1] != '=') {
-        ok = false;
-        break;
-      }
-      rest.remove_prefix(2);
-      const std::size_t next = rest.find(' ');
-      std::string field;
-      ok = unescape(rest.substr(0, next), field);
-      e.fields.push_back(std::move(field));
-      rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
-    }
-    if (!ok) continue;
+    if (!parseFields(rest, e.fields)) continue;
     if (const auto it = at.find(e.token); it != at.end()) {
       entries[it->second] = std::move(e);
       cleared[it->second] = false;
@@ -237,6 +261,21 @@ int createLocked(int dirFd, std::string_view prefix, int& fd, std::string& name)
   return err;
 }
 
+// This process's id, looked up once and again in a forked child only (an entry costs no system
+// call of its own beyond its write).
+std::atomic<pid_t> cachedPid{0};
+pid_t thisProcess() {
+  pid_t pid = cachedPid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    static const bool registered = [] {
+      return ::pthread_atfork(nullptr, nullptr, [] { cachedPid.store(::getpid(), std::memory_order_relaxed); }) == 0;
+    }();
+    pid = ::getpid();
+    if (registered) cachedPid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
 // This process's record.
 struct Own {
   std::mutex m;
@@ -245,7 +284,26 @@ struct Own {
   std::string folder, name;
   std::uint64_t size = 0;
   std::map<std::string, StepEntry, std::less<>> live;
+  // The environment the folder was last worked out from: while it is unchanged, so is the folder.
+  std::optional<std::string> xdgSeen, homeSeen;
+  std::string folderSeen;
 };
+
+bool sameValue(const char* now, const std::optional<std::string>& seen) {
+  return now ? seen && *seen == now : !seen;
+}
+
+// The records folder of the data home as the environment names it now.
+const std::string& recordsFolderNow(Own& o) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (o.folderSeen.empty() || !sameValue(xdg, o.xdgSeen) || !sameValue(home, o.homeSeen)) {
+    o.folderSeen = folderIn(dataHome());
+    o.xdgSeen = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+    o.homeSeen = home ? std::optional<std::string>(home) : std::nullopt;
+  }
+  return o.folderSeen;
+}
 
 Own& own() {
   static Own* const o = new Own;  // never destroyed: a step may be cleared as the process ends
@@ -291,7 +349,7 @@ int rewriteOwn(Own& o, const std::string& folder) {
 
 // Opens this process's record where the data home is now. 0 or errno.
 int ensureOpen(Own& o) {
-  const pid_t me = ::getpid();
+  const pid_t me = thisProcess();
   if (o.pid != me) {
     // A forked child: the record and its entries are its parent's.
     if (o.fd >= 0) ::close(o.fd);
@@ -302,10 +360,10 @@ int ensureOpen(Own& o) {
     o.live.clear();
     o.pid = me;
   }
-  const std::string folder = folderIn(dataHome());
+  const std::string& folder = recordsFolderNow(o);
   if (o.fd >= 0 && folder == o.folder) return 0;
   if (!makeFolders(folder, 0700)) return errno ? errno : EACCES;
-  return rewriteOwn(o, folder);
+  return rewriteOwn(o, std::string(folder));
 }
 
 // Keeps this process's record small: emptied when nothing is in flight, written anew when what is
@@ -377,7 +435,7 @@ int recordStep(StepKind kind, const std::vector<std::string>& fields, std::strin
 int updateStep(std::string_view token, const std::vector<std::string>& fields) {
   Own& o = own();
   const std::lock_guard lock(o.m);
-  if (o.pid != ::getpid()) return ENOENT;
+  if (o.pid != thisProcess()) return ENOENT;
   const auto it = o.live.find(token);
   if (it == o.live.end()) return ENOENT;
   if (const int err = ensureOpen(o); err != 0) return err;
@@ -387,10 +445,43 @@ int updateStep(std::string_view token, const std::vector<std::string>& fields) {
   return 0;
 }
 
+int extendStep(std::string_view token, const std::vector<std::string>& moreFields) {
+  Own& o = own();
+  const std::lock_guard lock(o.m);
+  if (o.pid != thisProcess()) return ENOENT;
+  const auto it = o.live.find(token);
+  if (it == o.live.end()) return ENOENT;
+  if (const int err = ensureOpen(o); err != 0) return err;
+  if (const int err = appendLocked(o, extendLine(token, moreFields)); err != 0) return err;
+  std::vector<std::string>& fields = it->second.fields;
+  fields.insert(fields.end(), moreFields.begin(), moreFields.end());
+  return 0;
+}
+
+int clearSteps(const std::vector<std::string>& tokens) {
+  Own& o = own();
+  const std::lock_guard lock(o.m);
+  if (o.pid != thisProcess()) return 0;
+  std::string lines;
+  std::vector<std::string_view> gone;
+  for (const std::string& token : tokens) {
+    if (!o.live.contains(token)) continue;
+    lines += clearLine(token);
+    gone.push_back(token);
+  }
+  if (gone.empty()) return 0;
+  if (const int err = ensureOpen(o); err != 0) return err;
+  if (const int err = appendLocked(o, lines); err != 0) return err;
+  for (const std::string_view token : gone)
+    if (const auto it = o.live.find(token); it != o.live.end()) o.live.erase(it);
+  compactOwn(o);
+  return 0;
+}
+
 int clearStep(std::string_view token) {
   Own& o = own();
   const std::lock_guard lock(o.m);
-  if (o.pid != ::getpid()) return 0;
+  if (o.pid != thisProcess()) return 0;
   const auto it = o.live.find(token);
   if (it == o.live.end()) return 0;
   if (const int err = ensureOpen(o); err != 0) return err;
@@ -411,7 +502,7 @@ int settleSteps(StepKind kind, const std::function<StepFate(const StepEntry&)>& 
   {
     Own& o = own();
     const std::lock_guard lock(o.m);
-    if (o.pid == ::getpid())
+    if (o.pid == thisProcess())
       for (const auto& [token, e] : o.live)
         if (e.kind == kind) mine.push_back(e);
   }
@@ -465,7 +556,7 @@ std::vector<StepEntry> stepsInFlight(StepKind kind) {
   {
     Own& o = own();
     const std::lock_guard lock(o.m);
-    if (o.pid == ::getpid()) {
+    if (o.pid == thisProcess()) {
       for (const auto& [token, e] : o.live)
         if (e.kind == kind) found.push_back(e);
       if (o.folder == folderIn(dataHome())) ownName = o.name;

@@ -58,10 +58,15 @@ int recordStep(StepKind kind, const std::vector<std::string>& fields, std::strin
 // Gives this process's entry token new fields (one write), before a later step of the same one.
 // 0 or errno (ENOENT when this process holds no such entry).
 int updateStep(std::string_view token, const std::vector<std::string>& fields);
+// Adds fields at the end of this process's entry token (one write of those fields alone, however
+// many the entry holds), before a later step of the same one. 0 or errno (ENOENT as updateStep).
+int extendStep(std::string_view token, const std::vector<std::string>& moreFields);
 // The step is done or undone: this process's entry token goes. 0, also when there is no such
 // entry; or the errno of the write (the entry then stays, and proves a step that no longer
 // exists: settling it finds nothing left).
 int clearStep(std::string_view token);
+// clearStep for each of tokens, in one write.
+int clearSteps(const std::vector<std::string>& tokens);
 
 // What becomes of an entry that settleSteps hands over.
 enum class StepFate {

@@ -58,15 +58,19 @@ class StepsInFlightTest : public core::testing::FileFixture {
   }
 };
 
-// Fields of any bytes come back as they were written, through another process's record, and an
-// update replaces them.
+// Fields of any bytes come back as they were written, through another process's record: an
+// update replaces them, an extension adds to them; entries cleared together are all gone.
 TEST_F(StepsInFlightTest, FieldsOfAnyBytesRoundTripThroughTheRecord) {
   const std::vector<std::string> fields = {"", "plain", "a b\nc\rd%e", std::string("nul\0byte", 8), "\xff\xfe=%41",
                                            "/path/with spaces/.x.vdkabcd1234"};
+  const std::vector<std::string> more = {"more b\n", "", "%"};
   const testing::ChildOutcome child = runInChild([&] {
-    std::string token, other;
+    std::string token, other, gone1, gone2;
     if (recordStep(StepKind::Temporary, {"first"}, token) != 0 || updateStep(token, fields) != 0 ||
-        recordStep(StepKind::HiddenLine, {"hidden"}, other) != 0)
+        extendStep(token, more) != 0 || recordStep(StepKind::HiddenLine, {"hidden"}, other) != 0 ||
+        recordStep(StepKind::Temporary, {"gone"}, gone1) != 0 || extendStep(gone1, {"x"}) != 0 ||
+        recordStep(StepKind::Temporary, {"gone too"}, gone2) != 0 || clearSteps({gone1, gone2, gone1}) != 0 ||
+        extendStep(gone1, {"y"}) != ENOENT)
       return std::string();
     return token;
   });
@@ -75,7 +79,9 @@ TEST_F(StepsInFlightTest, FieldsOfAnyBytesRoundTripThroughTheRecord) {
   const std::vector<StepEntry> found = stepsInFlight(StepKind::Temporary);
   ASSERT_EQ(found.size(), 1U);
   EXPECT_EQ(found[0].token, child.report);
-  EXPECT_EQ(found[0].fields, fields);
+  std::vector<std::string> all = fields;
+  all.insert(all.end(), more.begin(), more.end());
+  EXPECT_EQ(found[0].fields, all);
   const std::vector<StepEntry> hidden = stepsInFlight(StepKind::HiddenLine);
   ASSERT_EQ(hidden.size(), 1U);
   EXPECT_EQ(hidden[0].fields, std::vector<std::string>{"hidden"});
@@ -179,21 +185,26 @@ TEST_F(StepsInFlightTest, AForkedChildKeepsItsOwnRecord) {
 // A record's lines as a kill or damage leaves them: a cut last line, a malformed one, a clear of
 // an entry not there, a rewrite of one that is; the good lines around them count.
 TEST_F(StepsInFlightTest, ACutOrMalformedLineCostsOnlyItself) {
-  const std::string a(32, 'a'), b(32, 'b'), c(32, 'c'), d(32, 'd');
+  const std::string a(32, 'a'), b(32, 'b'), c(32, 'c'), d(32, 'd'), e(32, 'e');
   std::ofstream(stepsInFlightFolder() + "steps-1-handmade")
       << "+ " << a << " T =one =two\n"
+      << "> " << a << " =three\n"
       << "garbage line\n"
+      << "> " << e << " =of no entry\n"
       << "+ " << b << " T =bad%zzescape\n"
+      << "> " << b << " =of a malformed entry\n"
       << "- " << d << "\n"
       << "+ " << c << " T =first\n"
+      << "> " << c << " =bad%zz\n"
       << "+ " << c << " T =second\n"
+      << "> " << c << " =third =fourth\n"
       << "+ " << d << " T =cut";
   const std::vector<StepEntry> found = stepsInFlight(StepKind::Temporary);
   ASSERT_EQ(found.size(), 2U);
   EXPECT_EQ(found[0].token, a);
-  EXPECT_EQ(found[0].fields, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(found[0].fields, (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_EQ(found[1].token, c);
-  EXPECT_EQ(found[1].fields, std::vector<std::string>{"second"});
+  EXPECT_EQ(found[1].fields, (std::vector<std::string>{"second", "third", "fourth"}));
 }
 
 // Two instances settling the same ended records at once hand each entry to one of them only.
@@ -259,6 +270,10 @@ TEST_F(StepsInFlightTest, TheRecordStaysSmallAndKeepsWhatIsInFlight) {
     std::string token;
     ASSERT_EQ(recordStep(StepKind::Temporary, {wide, std::to_string(i)}, token), 0);
     ASSERT_EQ(clearStep(token), 0);
+    // An entry extended across the record's rewrites keeps every field.
+    if (i % 10 == 0) {
+      ASSERT_EQ(extendStep(longLived, {std::to_string(i)}), 0);
+    }
   }
   std::uintmax_t total = 0;
   for (const std::string& name : recordFiles()) total += fs::file_size(stepsInFlightFolder() + name);
@@ -266,10 +281,11 @@ TEST_F(StepsInFlightTest, TheRecordStaysSmallAndKeepsWhatIsInFlight) {
   // Read by another process, as a settler reads it: only the long-lived entry.
   const testing::ChildOutcome reader = runInChild([] {
     std::string out;
-    for (const StepEntry& e : stepsInFlight(StepKind::Temporary)) out += e.fields.at(0) + ";";
+    for (const StepEntry& e : stepsInFlight(StepKind::Temporary))
+      out += e.fields.at(0) + ";" + std::to_string(e.fields.size()) + ";" + e.fields.back();
     return out;
   });
-  EXPECT_EQ(reader.report, "long-lived;");
+  EXPECT_EQ(reader.report, "long-lived;2001;19990");
   ASSERT_EQ(clearStep(longLived), 0);
 
   std::ofstream(stepsInFlightFolder() + "settling-1-killed") << "+ " << std::string(32, 'e') << " T =dup\n";
