@@ -16,6 +16,23 @@ using uikit::testing::DialogEnv;
 using uikit::testing::answerNextBox;
 using uikit::testing::waitForBox;
 
+namespace {
+
+// Activates `clicked` as a window manager does on a click, then waits until that activation has
+// reached the program and the focus is back on `box` (a box that does not take it back leaves the
+// focus where the click put it: the wait ends after five seconds).
+void activateAndSettle(QWidget* clicked, const QWindow* box) {
+  bool reached = false;
+  const auto seen = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, clicked, [&](QWindow* w) {
+    if (w == clicked->windowHandle()) reached = true;
+  });
+  clicked->activateWindow();
+  (void)QTest::qWaitFor([&] { return reached && QGuiApplication::focusWindow() == box; }, 5000);
+  QObject::disconnect(seen);
+}
+
+}  // namespace
+
 class MessageBoxTest : public QObject {
   Q_OBJECT
 
@@ -211,9 +228,7 @@ class MessageBoxTest : public QObject {
       const auto boxHasKeys = [box] { return QGuiApplication::focusWindow() == box->windowHandle(); };
       if (QTest::qWaitFor(boxHasKeys, 5000)) {
         if (auto* b = qobject_cast<CtrlCmd*>(box->focusWidget())) focusedButton = b->objectName();
-        window.activateWindow();  // what the window manager does with a click on it
-        QCoreApplication::processEvents();
-        (void)QTest::qWaitFor(boxHasKeys, 5000);
+        activateAndSettle(&window, box->windowHandle());
         if (QWidget* w = QApplication::focusWidget()) focusAfterClick = w->objectName();
         for (int key : keys) {
           if (QWindow* target = QGuiApplication::focusWindow()) QTest::keyClick(target, Qt::Key(key));
@@ -244,9 +259,7 @@ class MessageBoxTest : public QObject {
         if (!in) return;
         const auto innerHasKeys = [in] { return QGuiApplication::focusWindow() == in->windowHandle(); };
         if (QTest::qWaitFor(innerHasKeys, 5000)) {
-          outer->activateWindow();
-          QCoreApplication::processEvents();
-          (void)QTest::qWaitFor(innerHasKeys, 5000);
+          activateAndSettle(outer, in->windowHandle());
           if (QWindow* target = QGuiApplication::focusWindow()) QTest::keyClick(target, Qt::Key_Return);
         }
         if (in->pendingAnswer() == 0) in->button("cmd4")->click();
