@@ -43,6 +43,17 @@ std::string normaliseBreaks(std::string_view text) {
   return out;
 }
 
+// Whether w is a window that the waiting boxes hold back: the window of a box's caller, or a box
+// that waits for an inner one.
+bool heldByWaitingBoxes(const QWindow* w) {
+  const auto& boxes = openBoxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const QWindow* own = boxes[i] ? boxes[i]->windowHandle() : nullptr;
+    if (own && (w == own->transientParent() || (w == own && i + 1 < boxes.size()))) return true;
+  }
+  return false;
+}
+
 void paint(QWidget* w, std::uint32_t colour) {
   w->setAutoFillBackground(true);
   QPalette p = w->palette();
@@ -231,10 +242,21 @@ int FrmResponse::waitForAnswer() {
   raise();
   activateWindow();
   if (focusTarget_) focusTarget_->setFocus();
+  // A click on a window that the box holds (its caller's, disabled) lets the window manager
+  // activate that window, and the keys would then go where nothing can take them. The innermost
+  // box takes the activation back, with the focus on the button that had it. (Making the box
+  // window-modal does not help: a window manager may activate the clicked window all the same,
+  // and Qt does not hand a window-modal activation on to the box.)
+  const QMetaObject::Connection reclaim =
+      connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        const auto& boxes = openBoxes();
+        if (w && !boxes.empty() && boxes.back() == this && heldByWaitingBoxes(w)) activateWindow();
+      });
   QEventLoop loop;
   loop_ = &loop;
   if (pending_ == 0) loop.exec();
   loop_ = nullptr;
+  disconnect(reclaim);
   return pending_;
 }
 

@@ -1,5 +1,6 @@
 // The message box: answer codes of every button style, Esc and the close box, the don't-ask-again
-// setting, nested boxes, the caller's enabled state, and the message layout.
+// setting, nested boxes, the caller's enabled state, the keyboard staying with the waiting box, and
+// the message layout.
 #include "core/settings.h"
 #include "ui_kit/dialog_test_support.h"
 
@@ -14,6 +15,23 @@ using namespace uikit;
 using uikit::testing::DialogEnv;
 using uikit::testing::answerNextBox;
 using uikit::testing::waitForBox;
+
+namespace {
+
+// Activates `clicked` as a window manager does on a click, then waits until that activation has
+// reached the program and the focus is back on `box` (a box that does not take it back leaves the
+// focus where the click put it: the wait ends after five seconds).
+void activateAndSettle(QWidget* clicked, const QWindow* box) {
+  bool reached = false;
+  const auto seen = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, clicked, [&](QWindow* w) {
+    if (w == clicked->windowHandle()) reached = true;
+  });
+  clicked->activateWindow();
+  (void)QTest::qWaitFor([&] { return reached && QGuiApplication::focusWindow() == box; }, 5000);
+  QObject::disconnect(seen);
+}
+
+}  // namespace
 
 class MessageBoxTest : public QObject {
   Q_OBJECT
@@ -180,6 +198,78 @@ class MessageBoxTest : public QObject {
     QCOMPARE(respond(field, "O", "m", "I", ""), 6);
     QVERIFY(owner != nullptr);
     QCOMPARE(owner, window.windowHandle());
+  }
+
+  void keysStayWithTheBoxWhenItsCallersWindowIsActivated_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("fallback");  // a button of another answer, should the keys miss
+    QTest::newRow("Enter on the focused No") << "YN" << QList<int>{Qt::Key_Return} << 7 << "cmd4";
+    QTest::newRow("Tab to Yes, Enter") << "YN" << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 6 << "cmd5";
+    QTest::newRow("Esc in the single-button style") << "O" << QList<int>{Qt::Key_Escape} << 6 << "";
+  }
+  void keysStayWithTheBoxWhenItsCallersWindowIsActivated() {
+    // A click on the disabled caller's window makes the window manager activate that window; the
+    // keyboard must come back to the waiting box and its focused button, not stay with a window
+    // that cannot take a key.
+    QFETCH(QString, style);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, answer);
+    QFETCH(QString, fallback);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString focusedButton;  // the names: the box is gone when respond returns
+    QString focusAfterClick;
+    QTimer::singleShot(0, [&] {
+      FrmResponse* box = waitForBox();
+      if (!box) return;
+      const auto boxHasKeys = [box] { return QGuiApplication::focusWindow() == box->windowHandle(); };
+      if (QTest::qWaitFor(boxHasKeys, 5000)) {
+        if (auto* b = qobject_cast<CtrlCmd*>(box->focusWidget())) focusedButton = b->objectName();
+        activateAndSettle(&window, box->windowHandle());
+        if (QWidget* w = QApplication::focusWidget()) focusAfterClick = w->objectName();
+        for (int key : keys) {
+          if (QWindow* target = QGuiApplication::focusWindow()) QTest::keyClick(target, Qt::Key(key));
+        }
+      }
+      // Keys that went astray leave the box waiting: answer it otherwise, so that the test ends.
+      if (box->pendingAnswer() == 0) {
+        if (fallback.isEmpty()) box->answer(7);
+        else box->button(fallback.toStdString())->click();
+      }
+    });
+    QCOMPARE(respond(&window, style.toStdString(), "m", "W", ""), answer);
+    QVERIFY(focusedButton.startsWith(QLatin1String("cmd")));
+    QCOMPARE(focusAfterClick, focusedButton);
+    QVERIFY(window.isEnabled());
+  }
+
+  void keysGoToTheInnermostBoxWhenAnOuterOneIsActivated() {
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int inner = -1;
+    QTimer::singleShot(0, [&] {
+      FrmResponse* outer = waitForBox(1);
+      if (!outer) return;
+      QTimer::singleShot(0, [&, outer] {
+        FrmResponse* in = waitForBox(2);
+        if (!in) return;
+        const auto innerHasKeys = [in] { return QGuiApplication::focusWindow() == in->windowHandle(); };
+        if (QTest::qWaitFor(innerHasKeys, 5000)) {
+          activateAndSettle(outer, in->windowHandle());
+          if (QWindow* target = QGuiApplication::focusWindow()) QTest::keyClick(target, Qt::Key_Return);
+        }
+        if (in->pendingAnswer() == 0) in->button("cmd4")->click();
+      });
+      inner = respond(&window, "YN", "inner", "N", "");
+      outer->button("cmd4")->click();
+    });
+    const int outerAnswer = respond(&window, "YN", "outer", "N", "");
+    QCOMPARE(inner, 7);  // Enter on the inner box's focused No
+    QCOMPARE(outerAnswer, 6);
   }
 
   void wrapping() {
