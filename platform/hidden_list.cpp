@@ -200,15 +200,16 @@ HiddenFileStamp hiddenFileStampAt(int dirFd) {
   return errno == ENOENT ? missingStamp() : HiddenFileStamp{};
 }
 
-std::unordered_set<std::string> hiddenNamesAt(int dirFd, HiddenFileStamp& stamp) {
+std::vector<std::string> hiddenNameListAt(int dirFd, HiddenFileStamp& stamp) {
   struct stat seen {};
   std::vector<std::string> names = splitHiddenList(readHiddenEntryAt(dirFd, ".hidden", &seen));
   // A file opened is stamped as it was read; none opened: as the folder has it now (missing, or
   // unknown, so that the next look reads again).
   stamp = seen.st_nlink != 0 ? stampOf(seen) : hiddenFileStampAt(dirFd);
   if (stamp.exists && seen.st_nlink == 0) stamp = {};
-  return {std::make_move_iterator(names.begin()), std::make_move_iterator(names.end())};
+  return names;
 }
+
 
 HiddenUpdate updateHiddenFileAt(int dirFd, std::string_view folder,
                                 const std::function<bool(std::vector<std::string>&)>& change, HiddenSync sync) {

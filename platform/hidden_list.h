@@ -59,8 +59,8 @@ struct HiddenFileStamp {
 };
 // The stamp of the ".hidden" in the open folder dirFd now (known unless it cannot be looked at).
 [[nodiscard]] HiddenFileStamp hiddenFileStampAt(int dirFd);
-// hiddenNamesAt, with the stamp of the very file the names were read from.
-[[nodiscard]] std::unordered_set<std::string> hiddenNamesAt(int dirFd, HiddenFileStamp& stamp);
+// The names of hiddenNamesAt in file order, with the stamp of the very file they were read from.
+[[nodiscard]] std::vector<std::string> hiddenNameListAt(int dirFd, HiddenFileStamp& stamp);
 
 // What updateHiddenFileAt did.
 struct HiddenUpdate {

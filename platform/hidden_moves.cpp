@@ -104,8 +104,7 @@ HiddenEntryMoves::Folder& HiddenEntryMoves::folder(const std::string& key) {
   f.fd = openFolderFd(folderPath(key), O_RDONLY);
   if (f.fd < 0 && errno == EACCES) f.fd = openFolderFd(folderPath(key), O_PATH);
   if (f.fd < 0) return f;
-  f.listed = hiddenNamesAt(f.fd, f.stamp);
-  ++f.generation;
+  readListed(f);
   struct stat st {};
   if (::fstat(f.fd, &st) == 0) f.id = identityText(st);
   // What a killed run left in this folder's list is settled before this batch writes it.
@@ -172,28 +171,54 @@ void HiddenEntryMoves::clearRecorded(Folder& f, bool fromRecord) {
 HiddenEntryMoves::Folder& HiddenEntryMoves::fresh(const std::string& key) {
   Folder& f = folder(key);
   if (f.fd < 0 || hiddenFileStampAt(f.fd).sameAs(f.stamp)) return f;
-  f.listed = hiddenNamesAt(f.fd, f.stamp);
-  ++f.generation;
-  std::erase_if(f.adds, [&](const std::string& n) { return f.listed.contains(n); });
-  std::erase_if(f.removes, [&](const std::string& n) { return !f.listed.contains(n); });
+  readListed(f);
   return f;
 }
 
+void HiddenEntryMoves::readListed(Folder& f) {
+  std::vector<std::string> goes;
+  if (f.toGo != 0)
+    f.listed.forEach([&](const NameTable::Entry& e) {
+      if (e.mark) goes.emplace_back(f.listed.name(e));
+    });
+  const std::vector<std::string> names = hiddenNameListAt(f.fd, f.stamp);
+  f.listed.clear();
+  f.listed.reserve(names.size());
+  for (const std::string& name : names) f.listed.insert(name);
+  // What was to go and is still there still goes; what was to be added and is there now is done.
+  f.toGo = 0;
+  for (const std::string& name : goes) {
+    if (NameTable::Entry* e = f.listed.find(name); e && !e->mark) {
+      e->mark = true;
+      ++f.toGo;
+    }
+  }
+  std::erase_if(f.adds, [&](const std::string& n) { return f.listed.contains(n); });
+}
+
 bool HiddenEntryMoves::listedNow(const Folder& f, const std::string& name) {
-  if (f.listed.contains(name)) return f.removes.empty() || !f.removes.contains(name);
+  if (const NameTable::Entry* e = f.listed.find(name)) return !e->mark;
   return !f.adds.empty() && f.adds.contains(name);
 }
 
 void HiddenEntryMoves::set(Folder& f, const std::string& name, bool listed) {
-  set(f, name, listed, f.listed.contains(name));
+  set(f, name, listed, f.listed.find(name));
 }
 
-void HiddenEntryMoves::set(Folder& f, const std::string& name, bool listed, bool inList) {
-  std::unordered_set<std::string>& other = inList ? f.removes : f.adds;
-  if (listed == inList) {
-    if (!other.empty()) other.erase(name);
-  } else {
-    other.insert(name);
+void HiddenEntryMoves::set(Folder& f, const std::string& name, bool listed, NameTable::Entry* line) {
+  if (line) {
+    if (line->mark == listed) {
+      line->mark = !listed;
+      if (listed) {
+        --f.toGo;
+      } else {
+        ++f.toGo;
+      }
+    }
+  } else if (listed) {
+    f.adds.insert(name);
+  } else if (!f.adds.empty()) {
+    f.adds.erase(name);
   }
 }
 
@@ -203,8 +228,10 @@ int HiddenEntryMoves::write(const std::string& key, Folder& f, HiddenSync sync, 
       f.fd, folderPath(key),
       [&](std::vector<std::string>& names) {
         // Only this record's names change: the other lines are as the fresh read has them.
-        bool changed =
-            !f.removes.empty() && std::erase_if(names, [&](const std::string& n) { return f.removes.contains(n); }) > 0;
+        bool changed = f.toGo != 0 && std::erase_if(names, [&](const std::string& n) {
+                                        const NameTable::Entry* e = f.listed.find(n);
+                                        return e && e->mark;
+                                      }) > 0;
         // Lines to add are rare here (most were added before their renames): they go at the end,
         // in the order of their names.
         if (f.adds.empty()) return changed;
@@ -222,13 +249,12 @@ int HiddenEntryMoves::write(const std::string& key, Folder& f, HiddenSync sync, 
       sync);
   if (u.error != 0) return u.error;
   f.adds.clear();
-  f.removes.clear();
+  f.toGo = 0;
   f.stamp = u.stamp;
-  ++f.generation;
+  f.listed.clear();
   if (keep) {
-    f.listed = std::unordered_set<std::string>(u.names.begin(), u.names.end());
-  } else {
-    f.listed.clear();
+    f.listed.reserve(u.names.size());
+    for (const std::string& name : u.names) f.listed.insert(name);
   }
   return 0;
 }
@@ -253,7 +279,7 @@ HiddenEntryMoves::LineStep HiddenEntryMoves::writeLineFirst(const std::string& k
   if (target.fd < 0) return LineStep::None;
   // A line to add goes into listed at once, as it will be once written (one lookup, not two), and
   // out again where it is not written after all.
-  std::unordered_set<std::string>::iterator slot = target.listed.end();
+  NameTable::Entry* slot = nullptr;
   if (want) {
     bool inserted = false;
     std::tie(slot, inserted) = target.listed.insert(name);
@@ -282,12 +308,17 @@ HiddenEntryMoves::LineStep HiddenEntryMoves::writeLineFirst(const std::string& k
   if (mayLookAgain) return LineStep::Stale;
   p.toWasListed = !want;
   if (!target.failed) {
-    const auto adds = target.adds, removes = target.removes;
+    // A failed write leaves listed as it was: only the change asked for here is taken back.
+    const auto adds = target.adds;
+    NameTable::Entry* const line = target.listed.find(name);
+    const bool marked = line && line->mark;
+    const std::size_t toGo = target.toGo;
     set(target, name, want);
     p.wrote = write(key, target, HiddenSync::Unsynced) == 0;
     if (!p.wrote) {
       target.adds = adds;
-      target.removes = removes;
+      if (line) line->mark = marked;
+      target.toGo = toGo;
     }
     target.failed = !p.wrote;
   }
@@ -307,10 +338,9 @@ void HiddenEntryMoves::moving(std::string_view from, std::string_view to, const 
   for (;;) {
     Folder& source = looked ? fresh(a.folder) : folder(a.folder);
     Folder& target = oneFolder ? source : fresh(b.folder);
-    p.fromInList = source.listed.contains(a.name);
-    p.generation = source.generation;
-    p.fromListed = p.fromInList ? source.removes.empty() || !source.removes.contains(a.name)
-                                : !source.adds.empty() && source.adds.contains(a.name);
+    p.fromLine = source.listed.find(a.name);
+    p.generation = source.listed.generation();
+    p.fromListed = p.fromLine ? !p.fromLine->mark : !source.adds.empty() && source.adds.contains(a.name);
     const LineStep step = writeLineFirst(b.folder, target, oneFolder ? a.name : std::string(), b.name,
                                          p.fromListed && needsLine(b.name), !looked, identity, p);
     if (step == LineStep::Written || looked) break;
@@ -341,8 +371,8 @@ void HiddenEntryMoves::moved(std::string_view from, std::string_view to, bool do
   rekeyInside(a.folder + a.name, b.folder + b.name);
   Folder& source = p ? folder(a.folder) : fresh(a.folder);
   const bool wasListed = p ? p->fromListed : listedNow(source, a.name);
-  if (p && p->generation == source.generation) {
-    set(source, a.name, false, p->fromInList);
+  if (p && p->generation == source.listed.generation()) {
+    set(source, a.name, false, p->fromLine);
   } else {
     set(source, a.name, false);
   }
@@ -350,7 +380,7 @@ void HiddenEntryMoves::moved(std::string_view from, std::string_view to, bool do
   if (wasListed && !hiddenByName(b.name) && !needsLine(b.name)) flagsLost_.emplace_back(to);
   // The old lines go in one write per batch: when the run is done with the folder (flush), or
   // earlier where they would outnumber the others.
-  const std::size_t toGo = source.adds.size() + source.removes.size();
+  const std::size_t toGo = source.adds.size() + source.toGo;
   if (!source.failed && toGo > kBatchLines && toGo > source.listed.size() - std::min(toGo, source.listed.size())) {
     source.failed = write(a.folder, source, HiddenSync::Unsynced) != 0;
     if (!source.failed) clearRecorded(source, true);

@@ -37,6 +37,7 @@
 
 #include "platform/file_identity_type.h"
 #include "platform/hidden_list.h"
+#include "platform/name_table.h"
 
 #include <map>
 #include <optional>
@@ -93,11 +94,11 @@ class HiddenEntryMoves {
     Folder& operator=(const Folder&) = delete;
     int fd = -1;                             // the folder, open for reading (-1: could not be opened)
     HiddenFileStamp stamp;                   // the ".hidden" listed was read from
-    std::unordered_set<std::string> listed;  // the names that file lists
-    // What differs from listed: names to be listed that it lacks, and names of it that are to go.
-    // Apart, so that the common batch (only old lines to go) looks up a name once, not twice.
-    std::unordered_set<std::string> adds, removes;
-    unsigned generation = 0;  // counts the times listed was read or written anew
+    // The names that file lists, each marked when its line is to go: one lookup tells whether a
+    // name is listed now, and the rename that looked it up marks it to go without another.
+    NameTable listed;
+    std::size_t toGo = 0;                  // the names of listed marked to go
+    std::unordered_set<std::string> adds;  // names to be listed that it lacks
     bool failed = false;  // a write failed: none is tried again before flush, which reports it
     HiddenLineWriter lines;  // adds the lines written before renames
     std::string id;          // the folder's identity, as the record of steps in flight keeps it
@@ -112,8 +113,8 @@ class HiddenEntryMoves {
   struct Prepared {
     std::string from, to;
     bool fromListed = false;
-    bool fromInList = false;   // from is a line of the file as listed had it ...
-    unsigned generation = 0;   // ... at this generation of it
+    NameTable::Entry* fromLine = nullptr;  // from's line in listed (null: none) ...
+    unsigned generation = 0;               // ... at this generation of listed
     bool wrote = false;       // to's line was written before the rename
     bool toWasListed = false;  // ... and this is what it was
   };
@@ -141,9 +142,11 @@ class HiddenEntryMoves {
   Folder& fresh(const std::string& key);
   [[nodiscard]] static bool listedNow(const Folder& f, const std::string& name);
   static void set(Folder& f, const std::string& name, bool listed);
-  // set, where whether name is a line of f.listed is known already.
-  static void set(Folder& f, const std::string& name, bool listed, bool inList);
-  [[nodiscard]] static bool changed(const Folder& f) { return !f.adds.empty() || !f.removes.empty(); }
+  // set, where name's line in f.listed is known already (null: none).
+  static void set(Folder& f, const std::string& name, bool listed, NameTable::Entry* line);
+  // Reads f's ".hidden" afresh into listed, keeping what is pending that still applies.
+  static void readListed(Folder& f);
+  [[nodiscard]] static bool changed(const Folder& f) { return f.toGo != 0 || !f.adds.empty(); }
   // Writes f's changes under the lock of its ".hidden", on a fresh read: 0 or errno. Keep: what the
   // file lists afterwards is kept for the batch's next renames there (not when it ends with this).
   int write(const std::string& key, Folder& f, HiddenSync sync, bool keep = true);
