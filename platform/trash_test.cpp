@@ -124,6 +124,9 @@ TEST_F(TrashTest, AKilledTrashingIsCompletedAndLeavesNoInfoFileWithoutItsData) {
   make(trash_ + "info/.theirs.txt.trashinfo.vdkabcdefgh", info);  // another program's, unmarked
   make(trash_ + "files/" + testing::kLookAlike, "trashed by another program");
   ASSERT_EQ(moveToTrash(make(dir_ + "new.txt", "new")), 0);
+  // The trashing in progress ends as one that failed: its entry goes with its descriptor (the
+  // next test of this process must not find it in flight).
+  forgetOwnTemporary(held);
   ::close(held);
   ::close(infoFd);
   EXPECT_EQ(slurp(trash_ + "info/killed.txt.trashinfo"), info);
