@@ -157,7 +157,8 @@ void HiddenEntryMoves::recordLines(Folder& f, const std::string& from, const std
     return;
   }
   std::vector<std::string> more{from, to, std::move(id)};
-  if (extendStep(f.entry, more) == 0) f.fields.insert(f.fields.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  if (extendStep(f.entry, more) == 0)
+    f.fields.insert(f.fields.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 void HiddenEntryMoves::clearRecorded(Folder& f, bool fromRecord) {

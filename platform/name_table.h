@@ -56,7 +56,9 @@ class NameTable {
     // Offsets are 32 bits: names left behind by erased entries are dropped before they would not do.
     if (names_.size() + name.size() > UINT32_MAX) compact();
     Entry& e = slots_[i];
-    e = Entry{.hash = h, .at = static_cast<std::uint32_t>(names_.size()), .size = static_cast<std::uint32_t>(name.size()),
+    e = Entry{.hash = h,
+              .at = static_cast<std::uint32_t>(names_.size()),
+              .size = static_cast<std::uint32_t>(name.size()),
               .used = true};
     names_.append(name);
     ++count_;

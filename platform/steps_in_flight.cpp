@@ -432,30 +432,35 @@ int recordStep(StepKind kind, const std::vector<std::string>& fields, std::strin
   return 0;
 }
 
-int updateStep(std::string_view token, const std::vector<std::string>& fields) {
+namespace {
+
+// Appends the line that lineFor makes of this process's entry token, then changes the entry as
+// the line says: 0, or errno (ENOENT when this process holds no such entry).
+template <typename LineFor, typename Change>
+int changeLive(std::string_view token, const LineFor& lineFor, const Change& change) {
   Own& o = own();
   const std::lock_guard lock(o.m);
   if (o.pid != thisProcess()) return ENOENT;
   const auto it = o.live.find(token);
   if (it == o.live.end()) return ENOENT;
   if (const int err = ensureOpen(o); err != 0) return err;
-  StepEntry e{.kind = it->second.kind, .token = it->second.token, .fields = fields};
-  if (const int err = appendLocked(o, addLine(e)); err != 0) return err;
-  it->second = std::move(e);
+  if (const int err = appendLocked(o, lineFor(it->second)); err != 0) return err;
+  change(it->second);
   return 0;
 }
 
+}  // namespace
+
+int updateStep(std::string_view token, const std::vector<std::string>& fields) {
+  return changeLive(
+      token, [&](const StepEntry& e) { return addLine({.kind = e.kind, .token = e.token, .fields = fields}); },
+      [&](StepEntry& e) { e.fields = fields; });
+}
+
 int extendStep(std::string_view token, const std::vector<std::string>& moreFields) {
-  Own& o = own();
-  const std::lock_guard lock(o.m);
-  if (o.pid != thisProcess()) return ENOENT;
-  const auto it = o.live.find(token);
-  if (it == o.live.end()) return ENOENT;
-  if (const int err = ensureOpen(o); err != 0) return err;
-  if (const int err = appendLocked(o, extendLine(token, moreFields)); err != 0) return err;
-  std::vector<std::string>& fields = it->second.fields;
-  fields.insert(fields.end(), moreFields.begin(), moreFields.end());
-  return 0;
+  return changeLive(
+      token, [&](const StepEntry&) { return extendLine(token, moreFields); },
+      [&](StepEntry& e) { e.fields.insert(e.fields.end(), moreFields.begin(), moreFields.end()); });
 }
 
 int clearSteps(const std::vector<std::string>& tokens) {
