@@ -329,4 +329,30 @@ HiddenAppend HiddenLineWriter::append(int dirFd, const HiddenFileStamp& expected
   return out;
 }
 
+HiddenAppend HiddenLineWriter::takeBack(int dirFd, const HiddenFileStamp& expected, off_t length) {
+  HiddenAppend out;
+  if (fd_ < 0 || !expected.known || !expected.exists || held_.st_ino != expected.ino ||
+      held_.st_dev != expected.dev || length < 0 || length > expected.size) {
+    out.error = ESTALE;
+    return out;
+  }
+  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat now {};
+  if (::fstatat(dirFd, ".hidden", &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != held_.st_ino ||
+      now.st_dev != held_.st_dev || !stampOf(now).sameAs(expected) || now.st_nlink != 1) {
+    out.error = ESTALE;
+  } else if (::ftruncate(fd_, length) != 0) {
+    out.error = errno;
+  } else {
+    out.stamp = stampOf(now);
+    out.stamp.size = length;
+    out.stamp.timesKnown = false;
+    // The file may end without a line break again (one the taken line put there goes with it).
+    written_ = {};
+  }
+  ::flock(fd_, LOCK_UN);
+  return out;
+}
+
 }  // namespace platform

@@ -110,6 +110,11 @@ class HiddenLineWriter {
   // writable in place, for one) when the file cannot take the line: updateHiddenFileAt can, by
   // putting a new file in place. Always the same dirFd for one writer.
   HiddenAppend append(int dirFd, const HiddenFileStamp& expected, std::string_view name);
+  // Takes back the line the last append added, by cutting the file back to length (its length
+  // before that line), while the file is exactly as that append left it (expected: the stamp it
+  // returned): one short step, where writing the file whole would cost as much as the list.
+  // ESTALE when the file changed since (the caller then writes it whole), or another errno.
+  HiddenAppend takeBack(int dirFd, const HiddenFileStamp& expected, off_t length);
   // Closes the file held (append opens it again when needed).
   void close();
 

@@ -299,6 +299,9 @@ HiddenEntryMoves::LineStep HiddenEntryMoves::writeLineFirst(const std::string& k
   // there waits for the batch. A line to take away needs the whole file written.
   const HiddenAppend added = want ? target.lines.append(target.fd, target.stamp, name) : HiddenAppend{EINVAL, {}};
   if (added.error == 0) {
+    p.appended = true;
+    p.lengthBefore = target.stamp.size;
+    p.stampAfter = added.stamp;
     target.stamp = added.stamp;
     if (!target.adds.empty()) target.adds.erase(name);  // listed now, as it is to be
     p.toWasListed = false;
@@ -364,6 +367,16 @@ void HiddenEntryMoves::moved(std::string_view from, std::string_view to, bool do
     // another entry's (the rename found it taken), whose flag is not this run's to change.
     if (p && p->wrote) {
       Folder& target = folder(b.folder);
+      // The line added last is cut off again, while nobody changed the file since: however many
+      // renames fail in a batch, none costs a write of the whole list.
+      if (p->appended && target.stamp.sameAs(p->stampAfter)) {
+        const HiddenAppend back = target.lines.takeBack(target.fd, p->stampAfter, p->lengthBefore);
+        if (back.error == 0) {
+          if (NameTable::Entry* line = target.listed.find(b.name)) target.listed.erase(line);
+          target.stamp = back.stamp;
+          return;
+        }
+      }
       set(target, b.name, p->toWasListed);
       if (!target.failed) target.failed = write(b.folder, target, HiddenSync::Unsynced) != 0;
     }

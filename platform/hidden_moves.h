@@ -117,6 +117,10 @@ class HiddenEntryMoves {
     unsigned generation = 0;               // ... at this generation of listed
     bool wrote = false;       // to's line was written before the rename
     bool toWasListed = false;  // ... and this is what it was
+    // Where the line was added at the end: the file's length before it and its stamp after.
+    bool appended = false;
+    off_t lengthBefore = 0;
+    HiddenFileStamp stampAfter{};
   };
   // What writeLineFirst did: nothing needed or possible, the line written (or tried: p.wrote
   // tells), or nothing yet (only with mayLookAgain): the file was not as this record knew it, or

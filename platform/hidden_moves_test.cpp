@@ -170,6 +170,39 @@ TEST_F(HiddenMovesTest, TheNewNameIsListedBeforeTheRenameAndTheOldLineAfter) {
   EXPECT_EQ(listOf("k/"), "b\na2\n");
 }
 
+// Renames of listed entries onto names other entries hold all fail: each line added for one is
+// cut off again in place, so the list ends exactly as it was (never written whole, whatever the
+// number of failures) and no entry that holds such a name is ever left hidden by the run. A line
+// another program added after ours is kept: the list is then written whole without ours.
+TEST_F(HiddenMovesTest, RenamesOntoTakenNamesLeaveTheListAsItWas) {
+  std::string lines;
+  for (int i = 0; i < 50; ++i) {
+    make("t/hid" + std::to_string(i));
+    make("t/shown" + std::to_string(i));
+    lines += "hid" + std::to_string(i) + "\n";
+  }
+  make("t/.hidden", lines);
+  struct stat before {};
+  ASSERT_EQ(::stat((dir_ + "t/.hidden").c_str(), &before), 0);
+  HiddenEntryMoves moves;
+  for (int i = 0; i < 50; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_NE(renameInStep(moves, dir_ + "t/hid" + n, dir_ + "t/shown" + n), 0);
+    ASSERT_EQ(listOf("t/"), lines) << i;
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat((dir_ + "t/.hidden").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the list was written whole";
+
+  moves.moving(dir_ + "t/hid0", dir_ + "t/shown0");
+  std::ofstream(dir_ + "t/.hidden", std::ios::app) << "theirs\n";
+  ASSERT_NE(renameNoReplace(dir_ + "t/hid0", dir_ + "t/shown0"), 0);
+  moves.moved(dir_ + "t/hid0", dir_ + "t/shown0", false);
+  EXPECT_EQ(listOf("t/"), lines + "theirs\n");
+  ASSERT_TRUE(moves.flush().empty());
+  EXPECT_EQ(listOf("t/"), lines + "theirs\n");
+}
+
 TEST_F(HiddenMovesTest, ANameNoLineCanHoldIsToldAsAFlagLost) {
   make("n/.hidden", "f\n");
   for (const char* name : {"n/f", "n/g"}) make(name);
