@@ -6,6 +6,7 @@
 #include "core/vb.h"
 #include "core/widgets/form_loader.h"
 #include "core/widgets/host.h"
+#include "core/widgets/owned_window.h"
 #include "core/widgets/tool_form.h"
 #include "ui_kit/ctrl_cmd.h"
 #include "ui_kit/ctrl_tree_dir.h"
@@ -164,6 +165,8 @@ FrmBrowse::FrmBrowse(QWidget* parent) : UnloadingWindow(parent, true) {
     }
   });
   connect(txtFileName_, &QLineEdit::returnPressed, this, [this] { accept(); });
+  // A click on the opener's window, disabled while the dialog is open, must not keep the keyboard.
+  core::takeBackActivation(this, [this](const QWindow* w) { return core::isDisabledWindowOf(opener_, w); });
 }
 
 FrmBrowse* FrmBrowse::LoadMe(QWidget* myRef, const QString& formType, const QString& fileName,
@@ -212,6 +215,8 @@ FrmBrowse* FrmBrowse::LoadMe(QWidget* myRef, const QString& formType, const QStr
   d->buildRecentMenu();
   d->refreshFiles();
   if (h.sMenuOpa() && myRef) h.formOpacity(myRef, true);
+  // The dialog belongs to this opener's window (it may have served another before).
+  core::keepAboveOwner(d, myRef);
   d->show();
   d->raise();
   d->activateWindow();

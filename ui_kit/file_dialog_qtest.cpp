@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 using namespace uikit;
 using uikit::testing::DialogEnv;
@@ -35,6 +36,20 @@ class Opener : public QWidget, public core::ToolForm {
     return a;
   }
 };
+
+// Activates clicked's window, as the window manager does for a click on it, and returns the focus
+// window once the activation has reached that window and expected has the focus again (or the
+// wait ran out).
+QWindow* activateAndSettle(QWidget* clicked, const QWindow* expected) {
+  bool reached = false;
+  const auto seen = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, clicked, [&](QWindow* w) {
+    if (w == clicked->windowHandle()) reached = true;
+  });
+  clicked->activateWindow();
+  (void)QTest::qWaitFor([&] { return reached && QGuiApplication::focusWindow() == expected; }, 5000);
+  QObject::disconnect(seen);
+  return QGuiApplication::focusWindow();
+}
 
 RecentFiles places(std::initializer_list<std::string> items) {
   RecentFiles r;
@@ -133,6 +148,25 @@ class FileDialogTest : public QObject {
     d->accept(env_->base() + "no such file");
     QVERIFY(opener.loaded.empty());
     QVERIFY(d->isVisible());
+  }
+
+  void dialogStaysAboveItsOpenerAndKeepsTheKeyboard() {
+    // A click on the disabled opener's window lets the window manager raise and activate it: the
+    // dialog must stay above it and take the keyboard back. Opened again for another window, the
+    // same dialog belongs to that one.
+    Opener first, second;
+    for (Opener* o : {&first, &second}) {
+      o->show();
+      QVERIFY(QTest::qWaitForWindowExposed(o));
+    }
+    for (Opener* o : {&first, &second}) {
+      FrmBrowse* d = FrmBrowse::LoadMe(o, QStringLiteral("Load"), QString(), QString());
+      QVERIFY(!o->isEnabled());
+      QCOMPARE(d->windowHandle()->transientParent(), o->windowHandle());
+      QVERIFY(QTest::qWaitFor([d] { return QGuiApplication::focusWindow() == d->windowHandle(); }, 5000));
+      QCOMPARE(activateAndSettle(o, d->windowHandle()), d->windowHandle());
+      QCOMPARE(QApplication::focusWidget(), d->nameBox());
+    }
   }
 
   void folderDialogOpenAndGoneFolder() {

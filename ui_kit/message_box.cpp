@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/vb.h"
 #include "core/widgets/host.h"
+#include "core/widgets/owned_window.h"
 #include "ui_kit/ctrl_check_box.h"
 #include "ui_kit/ctrl_cmd.h"
 #include "ui_kit/look.h"
@@ -247,11 +248,10 @@ int FrmResponse::waitForAnswer() {
   // box takes the activation back, with the focus on the button that had it. (Making the box
   // window-modal does not help: a window manager may activate the clicked window all the same,
   // and Qt does not hand a window-modal activation on to the box.)
-  const QMetaObject::Connection reclaim =
-      connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
-        const auto& boxes = openBoxes();
-        if (w && !boxes.empty() && boxes.back() == this && heldByWaitingBoxes(w)) activateWindow();
-      });
+  const QMetaObject::Connection reclaim = core::takeBackActivation(this, [this](const QWindow* w) {
+    const auto& boxes = openBoxes();
+    return !boxes.empty() && boxes.back() == this && heldByWaitingBoxes(w);
+  });
   QEventLoop loop;
   loop_ = &loop;
   if (pending_ == 0) loop.exec();
@@ -308,13 +308,7 @@ int respond(QWidget* caller, std::string_view style, std::string_view text, std:
   // The box belongs to its caller's window: the window manager keeps it above that window, so a
   // click on the (disabled) window cannot bury the box that it waits for. Not a child widget: a
   // caller closed meanwhile must not take the box with it.
-  if (ref) {
-    QWidget* top = ref->window();
-    if (top->windowHandle() != nullptr) {
-      box->winId();
-      box->windowHandle()->setTransientParent(top->windowHandle());
-    }
-  }
+  if (ref) core::keepAboveOwner(box.get(), ref);
 
   // Boxes already waiting stay disabled until this one is answered: their loops can only end
   // after this one's.

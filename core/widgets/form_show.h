@@ -2,7 +2,9 @@
 // of controls. Showing disables the owner (only the main window's panel when the owner is the
 // main window), loads the form's texts and state, gives it the program's icon, keeps the main
 // window's window stack (never for the progress window), attaches tips, dims the owner when
-// window opacity is on, and shows the form without blocking. Hiding undoes that.
+// window opacity is on, and shows the form without blocking. A form over a disabled owner window
+// stays above that window and takes the keyboard back when that window is activated, until it is
+// hidden. Hiding undoes that.
 #pragma once
 
 #include <QWidget>

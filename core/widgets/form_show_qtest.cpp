@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -30,6 +31,24 @@ std::unique_ptr<QWidget> makeForm(const char* name) {
   auto* cmd = new QPushButton(f.get());
   cmd->setObjectName(QStringLiteral("cmdGo"));
   return f;
+}
+
+// Activates clicked's window, as the window manager does for a click on it, and returns the focus
+// window once the activation has reached that window and what answers it has run: expected as
+// soon as it has the focus, else whatever has it after a short settling.
+QWindow* activateAndSettle(QWidget* clicked, const QWindow* expected) {
+  bool reached = QGuiApplication::focusWindow() == clicked->windowHandle();
+  const auto seen = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, clicked, [&](QWindow* w) {
+    if (w == clicked->windowHandle()) reached = true;
+  });
+  clicked->activateWindow();
+  if (!QTest::qWaitFor([&] { return reached && QGuiApplication::focusWindow() == expected; }, 5000)) {
+    QTest::qWait(100);
+  } else if (expected == clicked->windowHandle()) {
+    QTest::qWait(100);  // a window that would take the activation back has had its chance
+  }
+  QObject::disconnect(seen);
+  return QGuiApplication::focusWindow();
 }
 
 }  // namespace
@@ -136,6 +155,43 @@ class FormShowTest : public QObject {
     hideForm(dialog.get(), owner.get(), 0, 1);
     QVERIFY(!(owner->windowState() & Qt::WindowMinimized));
     QCOMPARE(liveTipNames(), std::vector<QString>{QStringLiteral("cmdGo")});
+  }
+
+  void formOverADisabledOwnerKeepsTheKeyboard_data() {
+    QTest::addColumn<int>("disableOwner");
+    QTest::addColumn<bool>("hiddenAgain");  // hidden with the owner left disabled
+    QTest::addColumn<bool>("formKeepsIt");
+    QTest::newRow("owner disabled") << 1 << false << true;
+    QTest::newRow("owner left enabled") << 0 << false << false;
+    QTest::newRow("form hidden, owner still disabled") << 1 << true << false;
+  }
+  void formOverADisabledOwnerKeepsTheKeyboard() {
+    // A click on the disabled owner's window lets the window manager raise and activate it: the
+    // form must stay above it and take the keyboard back, but only while it waits over it.
+    QFETCH(int, disableOwner);
+    QFETCH(bool, hiddenAgain);
+    QFETCH(bool, formKeepsIt);
+    auto owner = makeForm("frmRen");
+    owner->show();
+    QVERIFY(QTest::qWaitForWindowExposed(owner.get()));
+    auto form = makeForm("frmFolder");
+    auto* field = new QLineEdit(form.get());
+    int mode = 0;
+    showForm(form.get(), owner.get(), mode, 0, {}, disableOwner);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->windowHandle()->transientParent(), disableOwner != 0 ? owner->windowHandle() : nullptr);
+    form->activateWindow();
+    field->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 5000));
+    if (hiddenAgain) hideForm(form.get(), owner.get(), 0, 0);
+
+    QWindow* expected = formKeepsIt ? form->windowHandle() : owner->windowHandle();
+    QCOMPARE(activateAndSettle(owner.get(), expected), expected);
+    if (formKeepsIt) QCOMPARE(QApplication::focusWidget(), field);
+
+    hideForm(form.get(), owner.get(), 0, 1);  // the owner enabled again keeps its activation
+    QVERIFY(owner->isEnabled());
+    QCOMPARE(activateAndSettle(owner.get(), owner->windowHandle()), owner->windowHandle());
   }
 
   void showAppliesLanguageAndIcon() {
