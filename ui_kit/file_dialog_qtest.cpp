@@ -2,6 +2,7 @@
 // the type's extension rule on the name only, a missing file in open mode; the folder dialog's
 // Open on a folder that is gone.
 #include "core/settings.h"
+#include "core/widgets/activation_test_support.h"
 #include "core/widgets/tool_form.h"
 #include "ui_kit/ctrl_tree_dir.h"
 #include "ui_kit/dialog_test_support.h"
@@ -13,6 +14,7 @@
 #include <QWindow>
 
 using namespace uikit;
+using core::testing::activateAndSettle;
 using uikit::testing::DialogEnv;
 using uikit::testing::answerNextBox;
 
@@ -36,20 +38,6 @@ class Opener : public QWidget, public core::ToolForm {
     return a;
   }
 };
-
-// Activates clicked's window, as the window manager does for a click on it, and returns the focus
-// window once the activation has reached that window and expected has the focus again (or the
-// wait ran out).
-QWindow* activateAndSettle(QWidget* clicked, const QWindow* expected) {
-  bool reached = false;
-  const auto seen = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, clicked, [&](QWindow* w) {
-    if (w == clicked->windowHandle()) reached = true;
-  });
-  clicked->activateWindow();
-  (void)QTest::qWaitFor([&] { return reached && QGuiApplication::focusWindow() == expected; }, 5000);
-  QObject::disconnect(seen);
-  return QGuiApplication::focusWindow();
-}
 
 RecentFiles places(std::initializer_list<std::string> items) {
   RecentFiles r;

@@ -2,6 +2,7 @@
 // setting, nested boxes, the caller's enabled state, the keyboard staying with the waiting box, and
 // the message layout.
 #include "core/settings.h"
+#include "core/widgets/activation_test_support.h"
 #include "ui_kit/dialog_test_support.h"
 
 #include <QCloseEvent>
@@ -12,26 +13,11 @@
 #include <QWindow>
 
 using namespace uikit;
+using core::testing::activateAndSettle;
 using uikit::testing::DialogEnv;
 using uikit::testing::answerNextBox;
 using uikit::testing::waitForBox;
 
-namespace {
-
-// Activates `clicked` as a window manager does on a click, then waits until that activation has
-// reached the program and the focus is back on `box` (a box that does not take it back leaves the
-// focus where the click put it: the wait ends after five seconds).
-void activateAndSettle(QWidget* clicked, const QWindow* box) {
-  bool reached = false;
-  const auto seen = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, clicked, [&](QWindow* w) {
-    if (w == clicked->windowHandle()) reached = true;
-  });
-  clicked->activateWindow();
-  (void)QTest::qWaitFor([&] { return reached && QGuiApplication::focusWindow() == box; }, 5000);
-  QObject::disconnect(seen);
-}
-
-}  // namespace
 
 class MessageBoxTest : public QObject {
   Q_OBJECT

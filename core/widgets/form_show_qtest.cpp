@@ -2,6 +2,7 @@
 // stack, opacity, saved state and tips; enabling groups of controls and the text-box routines.
 #include "core/file_content.h"
 #include "core/state.h"
+#include "core/widgets/activation_test_support.h"
 #include "core/widgets/fake_host.h"
 #include "core/widgets/form_loader.h"
 #include "core/widgets/form_show.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace core;
+using core::testing::activateAndSettle;
 
 namespace {
 
@@ -31,24 +33,6 @@ std::unique_ptr<QWidget> makeForm(const char* name) {
   auto* cmd = new QPushButton(f.get());
   cmd->setObjectName(QStringLiteral("cmdGo"));
   return f;
-}
-
-// Activates clicked's window, as the window manager does for a click on it, and returns the focus
-// window once the activation has reached that window and what answers it has run: expected as
-// soon as it has the focus, else whatever has it after a short settling.
-QWindow* activateAndSettle(QWidget* clicked, const QWindow* expected) {
-  bool reached = QGuiApplication::focusWindow() == clicked->windowHandle();
-  const auto seen = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, clicked, [&](QWindow* w) {
-    if (w == clicked->windowHandle()) reached = true;
-  });
-  clicked->activateWindow();
-  if (!QTest::qWaitFor([&] { return reached && QGuiApplication::focusWindow() == expected; }, 5000)) {
-    QTest::qWait(100);
-  } else if (expected == clicked->windowHandle()) {
-    QTest::qWait(100);  // a window that would take the activation back has had its chance
-  }
-  QObject::disconnect(seen);
-  return QGuiApplication::focusWindow();
 }
 
 }  // namespace
