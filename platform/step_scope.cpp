@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -104,6 +105,25 @@ SharedRoot::SharedRoot(std::string_view root) : root_(rootKey(root)) {
 
 SharedRoot::~SharedRoot() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool SharedRoot::keepOwnDescriptors() const {
+#ifdef SYS_close_range
+  // close_range with this flag first gives the thread a copy of the table, then closes the range
+  // in that copy only: the run's table is not touched. The copy is made by the first call alone;
+  // what lies above the folder's descriptor is closed by a second.
+  constexpr unsigned kUnshare = 1U << 1;  // CLOSE_RANGE_UNSHARE (Linux 5.9)
+  constexpr unsigned kFirst = 3;          // past the standard streams
+  const auto closeRange = [](unsigned first, unsigned last, unsigned flags) {
+    return ::syscall(SYS_close_range, first, last, flags) == 0;
+  };
+  const auto keep = static_cast<unsigned>(fd_);
+  if (fd_ < 0 || keep < kFirst) return closeRange(kFirst, ~0U, kUnshare);
+  if (keep == kFirst) return closeRange(kFirst + 1, ~0U, kUnshare);
+  return closeRange(kFirst, keep - 1, kUnshare) && closeRange(keep + 1, ~0U, 0);
+#else
+  return false;
+#endif
 }
 
 StepScope::~StepScope() {

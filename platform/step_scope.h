@@ -129,6 +129,14 @@ class SharedRoot {
   [[nodiscard]] int error() const { return error_; }
   // The folder with exactly one trailing "/" (as StepScope::root() spells it).
   [[nodiscard]] const std::string& root() const { return root_; }
+  // Gives the calling thread a table of descriptors of its own, holding only this folder and the
+  // standard streams, for a thread beside the run that opens and closes files by the thousand and
+  // hands no descriptor to another thread. Threads that share one table take one lock for every
+  // open and close, and the run's own opens and closes wait on theirs; and a thread that copied
+  // the whole table would keep open every file the run closes meanwhile (its locks held, its
+  // pipes unended) until the thread ends. false where the system cannot do this: the thread then
+  // shares the process's table as before, which only costs time.
+  bool keepOwnDescriptors() const;
 
  private:
   friend class StepScope;

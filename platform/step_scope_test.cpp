@@ -10,11 +10,13 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +105,41 @@ TEST_F(StepScopeTest, AScopeOfAnotherThreadWorksInTheSharedStartFolder) {
   EXPECT_EQ(size, 6u);
   EXPECT_TRUE(entered == ENOTDIR || entered == ELOOP) << entered;
   EXPECT_FALSE(StepScope::anyActive());  // the helper's scope was its thread's only
+}
+
+// A helper with a table of its own still works in the start folder, and holds nothing the run
+// closes meanwhile: the run's end of a pipe, closed while the helper lives, ends the pipe.
+TEST_F(StepScopeTest, AHelperWithItsOwnDescriptorsHoldsNoneOfTheRunsOpen) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const SharedRoot shared(root_);
+  ASSERT_EQ(shared.error(), 0);
+  std::promise<bool> detached;
+  std::promise<void> runDone;
+  std::uint64_t size = 0;
+  std::thread helper([&] {
+    const bool own = shared.keepOwnDescriptors();
+    {
+      StepScope scope(shared);
+      size = fileStatus(root_ + "sub/a.txt", false).size;
+    }
+    detached.set_value(own);
+    runDone.get_future().wait();  // alive until the run has looked
+  });
+  const bool own = detached.get_future().get();
+  ::close(ends[1]);
+  pollfd end{.fd = ends[0], .events = POLLIN, .revents = 0};
+  const int ready = ::poll(&end, 1, 5000);
+  runDone.set_value();
+  helper.join();
+  ::close(ends[0]);
+  EXPECT_EQ(size, 6u);
+  if (!own) GTEST_SKIP() << "this system gives a thread no table of its own";
+  EXPECT_EQ(ready, 1);  // the pipe ended; a helper holding the write end would have kept it open
+  // The run's table still holds the start folder: the helper closed only its own copies.
+  StepScope scope(shared);
+  EXPECT_EQ(scope.rootError(), 0);
+  EXPECT_EQ(fileStatus(root_ + "sub/a.txt", false).size, 6u);
 }
 
 TEST_F(StepScopeTest, ASharedRootThatCannotBeOpenedLeavesItsScopesWithItsError) {

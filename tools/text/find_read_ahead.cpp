@@ -376,7 +376,10 @@ void ReadAhead::setHelpers(int count) {
 
 void ReadAhead::helper(int index) {
   // Every folder and file this helper opens is reached from the run's start folder one name at a
-  // time, never through a link: a folder swapped for one after the walk leads nowhere.
+  // time, never through a link: a folder swapped for one after the walk leads nowhere. Its opens
+  // and closes, thousands a second, go to a table of descriptors of its own: in the process's
+  // table each would take the lock the run's own opens and closes wait on.
+  (void)root_->keepOwnDescriptors();
   const platform::StepScope scope(*root_);
   ContentMatcher matcher = matcher_;
   const auto piece = std::make_unique_for_overwrite<char[]>(kFindPieceSize);
@@ -464,6 +467,7 @@ void ReadAhead::listFolder(std::size_t place, const platform::FileIdentity& seen
 void ReadAhead::walker() {
   // The folders are reached as the run's walk reaches them: from the run's start folder, each
   // found folder through its parent, never through a link. The helpers list them.
+  (void)root_->keepOwnDescriptors();
   platform::StepScope scope(*root_);
   const auto found = [&](const std::string& folder, const platform::FileIdentity& id) {
     bool wake = false;

@@ -35,7 +35,8 @@
 // helper (and the walker) reaches the folders and the file from that folder's descriptor one name
 // at a time, never through a link anywhere in the path (platform/step_scope.h); a path elsewhere,
 // a link and anything but a regular file are left to the run, a FIFO never waited on. Each file is
-// closed before the next one. Memory is bounded: the walk's folder list, the listings of the
+// closed before the next one; the helpers and the walker open them in tables of descriptors of
+// their own (SharedRoot::keepOwnDescriptors), which hold nothing of the run's. Memory is bounded: the walk's folder list, the listings of the
 // folders listed ahead (no more are listed once twice the window of files, or a window of
 // folders, waits), a window of findings (a few words each, in slots used over again) and one
 // piece buffer per helper; a file larger than Limits::largestFile is only asked into memory (its
