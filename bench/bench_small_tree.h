@@ -104,34 +104,46 @@ inline SmallTreeMade makeSmallTree(const std::string& root, const std::string& n
   return made;
 }
 
-// The main window's job walk in place of the main window: the listing a tool's run really gets.
+// The main window's job walk in place of the main window: the listing a tool's run really gets,
+// for a host of either kind (a script's, or the program's own window).
+inline core::UpdateFilesResult listJob(mainwin::FileListEngine& engine, const std::string& folder,
+                                       std::vector<core::ListEntry>& entries) {
+  std::string f = folder;
+  const int result = engine.fillJobWalk(f);
+  entries.clear();
+  for (const mainwin::FileEntry& e : engine.jobEntries())
+    entries.push_back(core::ListEntry{.name = e.name, .attributes = e.attrs});  // as the window's list
+  return static_cast<core::UpdateFilesResult>(result);
+}
+
+inline core::JobListing jobListingOf(const mainwin::FileListEngine& engine) {
+  return [walk = engine.jobWalk()](const std::string& folder, std::vector<core::ListEntry>& entries) {
+    std::string f = folder;
+    std::vector<mainwin::FileEntry> walked;
+    if (walk.list(f, walked) != mainwin::kListDone) return false;
+    entries.clear();
+    for (const mainwin::FileEntry& e : walked) entries.push_back(core::ListEntry{.name = e.name, .attributes = e.attrs});
+    return true;
+  };
+}
+
 class WalkHost : public core::ScriptedRunHost {
  public:
   core::UpdateFilesResult updateFiles(bool visibleList, const std::string& folder) override {
-    if (visibleList) return core::kListDone;
-    std::string f = folder;
-    const int result = engine_.fillJobWalk(f);
-    entries_.clear();
-    for (const mainwin::FileEntry& e : engine_.jobEntries())
-      entries_.push_back(core::ListEntry{.name = e.name, .attributes = e.attrs});  // as the window's list
-    return static_cast<core::UpdateFilesResult>(result);
+    return visibleList ? core::kListDone : listJob(engine_, folder, entries_);
   }
   [[nodiscard]] const std::vector<core::ListEntry>& listViewRoot() const override { return entries_; }
   [[nodiscard]] int listCount() const override { return static_cast<int>(entries_.size()); }
-  [[nodiscard]] core::JobListing jobListing() override {
-    return [walk = engine_.jobWalk()](const std::string& folder, std::vector<core::ListEntry>& entries) {
-      std::string f = folder;
-      std::vector<mainwin::FileEntry> walked;
-      if (walk.list(f, walked) != mainwin::kListDone) return false;
-      entries.clear();
-      for (const mainwin::FileEntry& e : walked) entries.push_back(core::ListEntry{.name = e.name, .attributes = e.attrs});
-      return true;
-    };
-  }
+  [[nodiscard]] core::JobListing jobListing() override { return jobListingOf(engine_); }
+  // The program's window keeps only the latest texts of a run between two of its rounds of events
+  // (uikit::DialogRunHost); so does this stand-in, rather than a record of every one.
+  void setProgressPath(const std::string& text) override { path_.assign(text); }
+  void setProgressFile(const std::string& text) override { file_.assign(text); }
 
  private:
   mainwin::FileListEngine engine_;
   std::vector<core::ListEntry> entries_;
+  std::string path_, file_;
 };
 
 struct TurnTimes {

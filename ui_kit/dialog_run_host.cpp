@@ -11,6 +11,18 @@
 
 namespace uikit {
 
+namespace {
+
+// A run gives the path and number of every file it comes to and yields to the window after each.
+// A window that took each text and served its events each time would repaint itself for every
+// file: ten thousand small files searched took fifteen times as long in the window as the search
+// itself. Texts change at a pace one can read and events are served at a pace the eye cannot
+// tell from every file, as the main window's listing does; Cancel and Skip act within the pace.
+constexpr qint64 kEventPace = 20;  // milliseconds
+constexpr qint64 kTextPace = 50;
+
+}  // namespace
+
 QWidget* formWidget(core::ToolForm* form) { return dynamic_cast<QWidget*>(form); }
 
 DialogRunHost::DialogRunHost() { FrmResults::setSaveHost(this); }
@@ -29,6 +41,10 @@ void DialogRunHost::showProgress(core::ToolForm* owner) {
     progress_ = new FrmProgress();
     progress_->isCancel = static_cast<std::uint8_t>(cancel_);
   }
+  // A new run: its first texts and events are served at once.
+  eventsServed_.invalidate();
+  textsShown_.invalidate();
+  pathWaits_ = fileWaits_ = false;
   showProgressWindow(progress_, formWidget(owner), 2);
 }
 
@@ -46,11 +62,23 @@ void DialogRunHost::setProgressCaption(const std::string& text) {
 }
 
 void DialogRunHost::setProgressPath(const std::string& text) {
-  if (progress_) progress_->setPathText(vb::qpath(text));
+  if (!progress_) return;
+  waitingPath_.assign(text);
+  pathWaits_ = true;
 }
 
 void DialogRunHost::setProgressFile(const std::string& text) {
-  if (progress_) progress_->setFileText(vb::qs(text));
+  if (!progress_) return;
+  waitingFile_.assign(text);
+  fileWaits_ = true;
+}
+
+void DialogRunHost::showWaitingTexts() {
+  if (!progress_) return;
+  if (pathWaits_) progress_->setPathText(vb::qpath(waitingPath_));
+  if (fileWaits_) progress_->setFileText(vb::qs(waitingFile_));
+  pathWaits_ = fileWaits_ = false;
+  textsShown_.start();
 }
 
 void DialogRunHost::setProgressPercent(const std::string& text) {
@@ -92,6 +120,8 @@ void DialogRunHost::setCancel(core::CancelState value) {
 
 core::RespondAnswer DialogRunHost::respond(core::ToolForm* caller, std::string_view style, const std::string& message,
                                            std::string_view title) {
+  // Behind the question the window names the file the run is at.
+  showWaitingTexts();
   return static_cast<core::RespondAnswer>(uikit::respond(formWidget(caller), style, message, title, ""));
 }
 
@@ -102,6 +132,14 @@ void DialogRunHost::showResults(core::ToolForm* referrer, const std::string& tex
 
 void DialogRunHost::beep() { QApplication::beep(); }
 
-void DialogRunHost::doEvents() { QApplication::processEvents(); }
+void DialogRunHost::doEvents() {
+  if (progress_) {
+    if (eventsServed_.isValid() && eventsServed_.elapsed() < kEventPace) return;
+    if ((pathWaits_ || fileWaits_) && (!textsShown_.isValid() || textsShown_.elapsed() >= kTextPace))
+      showWaitingTexts();
+    eventsServed_.start();
+  }
+  QApplication::processEvents();
+}
 
 }  // namespace uikit

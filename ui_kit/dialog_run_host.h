@@ -6,7 +6,10 @@
 
 #include "core/run_host.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+
+#include <string>
 
 class QWidget;
 
@@ -46,14 +49,23 @@ class DialogRunHost : public core::RunHost {
   void showResults(core::ToolForm* referrer, const std::string& text, const std::string& stamp,
                    bool disableOwner) override;
   void beep() override;
+  // Serves the window's events. While the progress window shows, at most every kEventPace (the
+  // calls between do nothing), and the file texts that came since reach it then, at most every
+  // kTextPace, the latest of them.
   void doEvents() override;
 
   // The progress window while one is loaded.
   [[nodiscard]] FrmProgress* progressWindow() const { return progress_.data(); }
 
  private:
+  // The texts given since the window last showed one, for the next round of events.
+  void showWaitingTexts();
+
   QPointer<FrmProgress> progress_;
   core::CancelState cancel_ = core::CancelState::Running;
+  QElapsedTimer eventsServed_, textsShown_;
+  std::string waitingPath_, waitingFile_;
+  bool pathWaits_ = false, fileWaits_ = false;
 };
 
 }  // namespace uikit

@@ -7,7 +7,10 @@
 #include "ui_kit/progress_window.h"
 #include "ui_kit/results_viewer.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace uikit;
 using uikit::testing::DialogEnv;
@@ -90,6 +93,57 @@ class ProgressWindowTest : public QObject {
     QVERIFY(report.find("done 3") != std::string::npos);
     QVERIFY(report.find("{76}") != std::string::npos);  // cancelled
     QVERIFY(host.isCancel() == core::CancelState::Running);
+  }
+
+  // A run names every file and yields after each; the window takes the texts at a pace one can
+  // read. The latest always shows (at the next round of events, and at once behind a question the
+  // run asks), and a Cancel clicked among thousands of files still reaches the run.
+  void fileTextsReachTheWindowAtAReadablePace() {
+    TestRunHost host;
+    host.folder = env_->base();
+    core::Pipeline pipe(host);
+    TestForm form;
+    form.show();
+    pipe.buildDirList(&form, env_->base());
+    FrmProgress* progress = host.progressWindow();
+    QVERIFY(progress);
+    auto* path = progress->findChild<QLabel*>(QStringLiteral("lblPath"));
+    auto* file = progress->findChild<QLabel*>(QStringLiteral("lblFile"));
+    QVERIFY(path && file);
+    const auto name = [](int i) { return "/tree/f" + std::to_string(i); };
+    constexpr int kFiles = 3000;
+    for (int i = 1; i <= kFiles; ++i) {
+      host.setProgressPath(name(i));
+      host.setProgressFile(std::to_string(i));
+      host.doEvents();
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (path->text().toStdString() != name(kFiles) && waited.elapsed() < 5000) {
+      QTest::qWait(10);
+      host.doEvents();
+    }
+    QCOMPARE(path->text().toStdString(), name(kFiles));
+    QCOMPARE(file->text(), QString::number(kFiles));
+
+    host.setProgressPath("/tree/asked");
+    host.setProgressFile("asked");
+    answerNextBox("cmd6");
+    (void)host.respond(&form, "O", "A question about the file", "I");
+    QCOMPARE(path->text(), QStringLiteral("/tree/asked"));
+    QCOMPARE(file->text(), QStringLiteral("asked"));
+
+    // The click comes from the event loop, as the user's would; its question is answered Yes.
+    QTimer::singleShot(0, progress, [progress] { progress->cmdCancelClick(); });
+    answerNextBox("cmd4");
+    int files = 0;
+    waited.restart();
+    while (host.isCancel() != core::CancelState::Cancelled && waited.elapsed() < 5000) {
+      host.setProgressPath(name(++files));
+      host.doEvents();
+    }
+    QVERIFY(host.isCancel() == core::CancelState::Cancelled);
+    pipe.finishOperation(&form, core::RefreshMode::None);
   }
 
   void closeBoxActsAsCancel() {
