@@ -7,8 +7,9 @@
 //     the replaced contents kept in the trash (the default), each side on a fresh copy and an empty
 //     trash, in alternating turns; goal: at most 1.2. The encryption tool, which never keeps the
 //     plaintext, also against replace with the trash off (small_encrypt_untrashed_ratio);
-//   - one large text file against the shell's tools doing the same on a copy of it and syncing
-//     their output (our rewrite syncs its new file before it replaces the old one): the case
+//   - one large text file against the shell's tools doing the same on a copy of it, syncing
+//     their output and moving it over the copy (our rewrite syncs its new file before it replaces
+//     the old one, whose room is then freed): the case
 //     changer's upper-case style against "tr a-z A-Z", the trimmer removing 1,000 characters from
 //     the start against "tail -c" and from the end against "head -c -N". Each run starts from a
 //     fresh copy of the same file (not timed, which leaves it in the page cache for both); the
@@ -323,9 +324,12 @@ bool compare(const Figure& f, const std::string& source, const std::string& work
     ours.push_back(bench::secondsOf([&] { ok = f.ours(); }));
     ok = ok && fs::file_size(file) >= f.oursLeast && fs::file_size(file) <= f.oursMost;
     fs::copy_file(source, file, fs::copy_options::overwrite_existing);
-    theirs.push_back(bench::secondsOf([&] { ok = ok && shell(work, f.peerScript + " < f.txt > f.out && sync f.out"); }));
-    ok = ok && fs::file_size(work + "f.out") == f.peerSize;
-    fs::remove(work + "f.out");
+    // The peer's output takes the original's place, as ours does: the original's room is freed in
+    // the timed part on both sides (on a disk mounted with discard and no journal, as long as the
+    // sync of the new contents).
+    theirs.push_back(bench::secondsOf(
+        [&] { ok = ok && shell(work, f.peerScript + " < f.txt > f.out && sync f.out && mv f.out f.txt"); }));
+    ok = ok && fs::file_size(file) == f.peerSize;
   }
   if (!ok) {
     std::fprintf(stderr, "%s: a run failed or gave another size\n", f.name);

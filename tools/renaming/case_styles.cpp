@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tools {
 
 namespace {
@@ -97,6 +101,43 @@ constexpr unsigned char lowerLatin1(unsigned char second) {
   return static_cast<unsigned char>(second + ((second >= 0x80 && second <= 0x9E && second != 0x97) ? 0x20 : 0));
 }
 
+#if defined(__SSE2__)
+// Converts the 16 bytes at src into dst where they are ASCII and Latin-1 letters of the short way
+// (0xC3 and a continuation byte, as latin1Letter takes them) and nothing else; false where
+// anything else is among them (nothing is written: the bytes are the general way's). carried
+// tells that the block before ended with such a 0xC3, whose second byte starts this block; it is
+// set to whether this one does. Text is mostly such bytes: a block at a time is several times the
+// pace of the byte at a time.
+bool convertBlock(const char* src, char* dst, bool upper, bool& carried) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+  // Signed compares of shifted bytes: x lies in [from, from + count) when x + (0x80 - from), as
+  // a signed byte, is below -0x80 + count.
+  const auto inRange = [&v](unsigned char from, int count) {
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - from)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-0x80 + count)));
+  };
+  const unsigned high = bits(v);
+  const __m128i leadBytes = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3)));
+  const unsigned leads = bits(leadBytes);
+  // Every byte of 0x80 up is a lead 0xC3 or the byte right after one, that one below 0xC0 (and
+  // for upper case not 0xBF, whose capital is elsewhere).
+  const unsigned seconds = ((leads << 1) | (carried ? 1u : 0u)) & 0xFFFFu;
+  unsigned refused = (high & ~(leads | seconds)) | (seconds & ~high) | (bits(inRange(0xC0, 0x40)) & seconds);
+  if (upper) refused |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xBF)))) & seconds;
+  if (refused != 0) return false;
+  const __m128i secondBytes = _mm_or_si128(_mm_slli_si128(leadBytes, 1), _mm_cvtsi32_si128(carried ? 0xFF : 0));
+  // The letters to flip (0x20): "a".."z" and "à".."þ" but "÷", or "A".."Z" and "À".."Þ" but "×".
+  const __m128i letters = upper ? inRange('a', 26) : inRange('A', 26);
+  const __m128i latin = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(upper ? 0xB7 : 0x97))),
+                                         upper ? inRange(0xA0, 0x1F) : inRange(0x80, 0x1F));
+  const __m128i flip = _mm_and_si128(_mm_or_si128(letters, _mm_and_si128(latin, secondBytes)), _mm_set1_epi8(0x20));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_xor_si128(v, flip));
+  carried = (leads & 0x8000u) != 0;
+  return true;
+}
+#endif
+
 // Upper or lower case of a whole text, ASCII runs and Latin-1 letters without a detour.
 void changeCase(std::string_view text, bool upper, std::string& out) {
   const std::size_t start = out.size();
@@ -104,6 +145,14 @@ void changeCase(std::string_view text, bool upper, std::string& out) {
   char* dst = out.data() + start;
   std::size_t i = 0;
   while (i < text.size()) {
+#if defined(__SSE2__)
+    // Blocks while they take; then the byte at a time, up to the end of the next run of bytes from
+    // 0x80 up (where a block may start again), from the lead of a letter the last block cut.
+    bool carried = false;
+    while (text.size() - i >= 16 && convertBlock(text.data() + i, dst + i, upper, carried)) i += 16;
+    if (carried) --i;
+    if (i >= text.size()) break;
+#endif
     i += convertAsciiRun(text.substr(i), dst + i, upper);
     const std::size_t end = i + highRun(text.substr(i));
     while (i < end) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,33 @@ TEST(CaseTextStream, PiecesNeverChangeTheResult) {
     for (char c : text) stream.convert(std::string(1, c), out);
     stream.finish(out);
     EXPECT_EQ(out, whole) << "style " << static_cast<int>(style) << " byte by byte";
+  }
+}
+
+// Long texts take the short way sixteen bytes at a time where they can: random texts of ASCII,
+// Latin-1 letters and every kind of character that sends a block the general way (other
+// characters, "ÿ", Windows-1252 bytes, cut and stray sequences) at every offset convert as they
+// do a byte at a time, which never takes it.
+TEST(CaseTextStream, LongTextsConvertAsTheyDoAByteAtATime) {
+  const std::vector<std::string> pieces = {"a",        "Z",    "q",        "0",        " ",    ".\r\n",
+                                           "\xc3\xa9", "\xc3\x89", "\xc3\xbf", "\xc3\xb7", "\xc3\x97", "\xc3\x9f",
+                                           "\xc3\xbe", "\xc3\x9e", "\xe2\x82\xac", "\xc5\xbe", "\xe9", "\xc3",
+                                           "\xa9", "\xc3\xc3\xa9", "\xf0\x9f\x98\x80", "word", "WORD", "\xce\xb1"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int round = 0; round < 200; ++round) {
+    std::string text(round % 17, 'x');  // every offset of the first block
+    // Mostly ASCII and Latin-1 letters, as most texts: the blocks take most of them.
+    const std::size_t common = round % 2 == 0 ? 10 : pieces.size();
+    while (text.size() < 300) text += pieces[pick(rng) % common];
+    for (S style : {S::Upper, S::Lower}) {
+      CaseTextStream stream(style);
+      std::string byByte;
+      for (char c : text) stream.convert(std::string(1, c), byByte);
+      stream.finish(byByte);
+      ASSERT_EQ(CaseConverter({.name = style}).convertText(text), byByte)
+          << "round " << round << " style " << static_cast<int>(style);
+    }
   }
 }
 
