@@ -117,6 +117,17 @@ void FrmProgress::placeButtons() {
   cmdSkip_->move(cmdCancel_->x() - px(105) - cmdSkip_->width(), top);
   const int firstButton = cmdSkip_->isVisibleTo(this) ? cmdSkip_->x() : cmdCancel_->x();
   lblPath_->resize(std::min(px(pathWidth_), firstButton + px(15) - lblPath_->x()), lblPath_->height());
+  placeFileText();
+}
+
+void FrmProgress::placeFileText() {
+  // It ends where designed; a text wider than the design (a count of a million files, a longer
+  // word in another language) grows to the left, up to the widest percentage.
+  const int right = px(3840 + 2520);
+  const int least = lblPercent_->x() + lblPercent_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + px(60);
+  const int wanted = lblFile_->fontMetrics().horizontalAdvance(lblFile_->text()) + px(30);
+  const int left = std::max(least, std::min(px(3840), right - wanted));
+  lblFile_->setGeometry(left, lblFile_->y(), right - left, lblFile_->height());
 }
 
 void FrmProgress::showEvent(QShowEvent* e) {
@@ -125,7 +136,10 @@ void FrmProgress::showEvent(QShowEvent* e) {
 }
 
 void FrmProgress::setPercent(const QString& text) { lblPercent_->setText(text); }
-void FrmProgress::setFileText(const QString& text) { lblFile_->setText(text); }
+void FrmProgress::setFileText(const QString& text) {
+  lblFile_->setText(text);
+  placeFileText();
+}
 void FrmProgress::setPathText(const QString& text) { lblPath_->setText(text); }
 
 void FrmProgress::setBarTwips(int width) {

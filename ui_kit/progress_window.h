@@ -57,6 +57,7 @@ class FrmProgress : public QWidget {
 
  private:
   void placeButtons();
+  void placeFileText();
 
   QLabel* lblBig_;
   QLabel* lblPercent_;

@@ -146,6 +146,25 @@ class ProgressWindowTest : public QObject {
     pipe.finishOperation(&form, core::RefreshMode::None);
   }
 
+  // A count of a million files shows whole, beside the percentage and not over it; a short one
+  // stands where it always did.
+  void aCountOfMillionsShowsWhole() {
+    FrmProgress progress;
+    progress.show();
+    auto* file = progress.findChild<QLabel*>(QStringLiteral("lblFile"));
+    auto* percent = progress.findChild<QLabel*>(QStringLiteral("lblPercent"));
+    QVERIFY(file && percent);
+    progress.setFileText(QStringLiteral("File 12 of 40"));
+    const int designedLeft = file->x();
+    progress.setPercent(QStringLiteral("100%"));
+    progress.setFileText(QStringLiteral("File 1000000 of 1000000"));
+    QVERIFY(file->fontMetrics().horizontalAdvance(file->text()) <= file->width());
+    QVERIFY(percent->x() + percent->fontMetrics().horizontalAdvance(percent->text()) < file->x());
+    QVERIFY(file->geometry().right() < progress.width());
+    progress.setFileText(QStringLiteral("File 13 of 40"));
+    QCOMPARE(file->x(), designedLeft);
+  }
+
   void closeBoxActsAsCancel() {
     FrmProgress progress;
     progress.show();
