@@ -143,6 +143,9 @@ struct UsableChecks {
   // usable with that size and nothing is opened (keep stays empty: the caller uses what that
   // reader found); otherwise the file is checked, and kept open, as without it.
   const platform::FileVersion* seenAhead = nullptr;
+  // With seenAhead: the run has just looked at the entry itself (not following a link) and found
+  // that very version, so the check does not look again.
+  bool seenAheadLookedAt = false;
 };
 
 // How copyFileChunked writes its copy, e.g. {.replace = true, .durable = true}.

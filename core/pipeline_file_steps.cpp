@@ -85,7 +85,7 @@ int Pipeline::checkFileUsable(const std::string& path, const UsableChecks& check
   // the run looks at now is provably that one (same file, size and times); anything else (gone,
   // replaced, changed, a link now) the run opens and reads itself, as without that reader.
   if (checks.seenAhead != nullptr && checks.access == Access::Read && !wantHead &&
-      platform::regularFileVersion(path) == *checks.seenAhead) {
+      (checks.seenAheadLookedAt || platform::regularFileVersion(path) == *checks.seenAhead)) {
     recordFileSize(checks.seenAhead->size);
     if (checks.seenAhead->size == 0 && checks.skipEmpty) {
       if (checks.log) addResult(msgMain(115) + path);

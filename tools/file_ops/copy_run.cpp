@@ -120,7 +120,10 @@ class CopyJob {
         const platform::FileVersion read = platform::versionOf(prepared->source());
         proven = now.error == 0 && now.type == platform::FileType::Regular && versionOfStatus(now) == read;
         if (proven) {
-          if (pipe_.checkFileUsable(source, {.access = core::Access::Read, .listed = item.entry(), .seenAhead = &read}) == 0)
+          if (pipe_.checkFileUsable(source, {.access = core::Access::Read,
+                                             .listed = item.entry(),
+                                             .seenAhead = &read,
+                                             .seenAheadLookedAt = true}) == 0)
             return core::StepResult::Skipped;
           transfer.status = now;
         } else {
