@@ -33,6 +33,18 @@ class TestRunHost : public DialogRunHost {
   void addExt() override {}
 };
 
+// A run under way in folder: its host, pipeline and tool form, the progress window shown.
+struct RunUnderWay {
+  explicit RunUnderWay(const std::string& folder) : pipe(host) {
+    host.folder = folder;
+    form.show();
+    pipe.buildDirList(&form, folder);
+  }
+  TestRunHost host;
+  core::Pipeline pipe;
+  TestForm form;
+};
+
 }  // namespace
 
 class ProgressWindowTest : public QObject {
@@ -47,12 +59,10 @@ class ProgressWindowTest : public QObject {
   }
 
   void cancelAndSkipThroughARun() {
-    TestRunHost host;
-    host.folder = env_->base();
-    core::Pipeline pipe(host);
-    TestForm form;
-    form.show();
-    pipe.buildDirList(&form, env_->base());
+    RunUnderWay run(env_->base());
+    TestRunHost& host = run.host;
+    core::Pipeline& pipe = run.pipe;
+    TestForm& form = run.form;
     FrmProgress* progress = host.progressWindow();
     QVERIFY(progress);
     QVERIFY(progress->isVisible());
@@ -99,12 +109,10 @@ class ProgressWindowTest : public QObject {
   // read. The latest always shows (at the next round of events, and at once behind a question the
   // run asks), and a Cancel clicked among thousands of files still reaches the run.
   void fileTextsReachTheWindowAtAReadablePace() {
-    TestRunHost host;
-    host.folder = env_->base();
-    core::Pipeline pipe(host);
-    TestForm form;
-    form.show();
-    pipe.buildDirList(&form, env_->base());
+    RunUnderWay run(env_->base());
+    TestRunHost& host = run.host;
+    core::Pipeline& pipe = run.pipe;
+    TestForm& form = run.form;
     FrmProgress* progress = host.progressWindow();
     QVERIFY(progress);
     auto* path = progress->findChild<QLabel*>(QStringLiteral("lblPath"));
