@@ -7,7 +7,6 @@
 #include "ui_kit/progress_window.h"
 #include "ui_kit/results_viewer.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -60,13 +59,10 @@ class ProgressWindowTest : public QObject {
 
   void cancelAndSkipThroughARun() {
     RunUnderWay run(env_->base());
-    TestRunHost& host = run.host;
-    core::Pipeline& pipe = run.pipe;
-    TestForm& form = run.form;
-    FrmProgress* progress = host.progressWindow();
+    FrmProgress* progress = run.host.progressWindow();
     QVERIFY(progress);
     QVERIFY(progress->isVisible());
-    QVERIFY(!form.isEnabled());
+    QVERIFY(!run.form.isEnabled());
 
     // The worker: five files; Skip at the second, Cancel answered No at the third, Cancel
     // answered Yes at the fourth, then a late Skip that must not undo it.
@@ -82,27 +78,27 @@ class ProgressWindowTest : public QObject {
         progress->cmdCancelClick();
         progress->cmdSkipClick();
       }
-      host.doEvents();
-      if (host.isCancel() == core::CancelState::Cancelled) break;
-      if (host.isCancel() == core::CancelState::SkipFile) {
-        host.setCancel(core::CancelState::Running);
+      run.host.doEvents();
+      if (run.host.isCancel() == core::CancelState::Cancelled) break;
+      if (run.host.isCancel() == core::CancelState::SkipFile) {
+        run.host.setCancel(core::CancelState::Running);
         continue;
       }
       done.push_back(file);
-      pipe.addResult("done " + std::to_string(file));
+      run.pipe.addResult("done " + std::to_string(file));
     }
     QCOMPARE(done, (std::vector<int>{1, 3}));
-    QVERIFY(host.isCancel() == core::CancelState::Cancelled);
+    QVERIFY(run.host.isCancel() == core::CancelState::Cancelled);
 
-    pipe.finishOperation(&form, core::RefreshMode::None);
+    run.pipe.finishOperation(&run.form, core::RefreshMode::None);
     QApplication::processEvents();
-    QVERIFY(!host.progressWindow());
+    QVERIFY(!run.host.progressWindow());
     FrmResults* viewer = FrmResults::current();
     QVERIFY(viewer);
     const std::string& report = resultsRun().text;
     QVERIFY(report.find("done 3") != std::string::npos);
     QVERIFY(report.find("{76}") != std::string::npos);  // cancelled
-    QVERIFY(host.isCancel() == core::CancelState::Running);
+    QVERIFY(run.host.isCancel() == core::CancelState::Running);
   }
 
   // A run names every file and yields after each; the window takes the texts at a pace one can
@@ -110,10 +106,7 @@ class ProgressWindowTest : public QObject {
   // run asks), and a Cancel clicked among thousands of files still reaches the run.
   void fileTextsReachTheWindowAtAReadablePace() {
     RunUnderWay run(env_->base());
-    TestRunHost& host = run.host;
-    core::Pipeline& pipe = run.pipe;
-    TestForm& form = run.form;
-    FrmProgress* progress = host.progressWindow();
+    FrmProgress* progress = run.host.progressWindow();
     QVERIFY(progress);
     auto* path = progress->findChild<QLabel*>(QStringLiteral("lblPath"));
     auto* file = progress->findChild<QLabel*>(QStringLiteral("lblFile"));
@@ -121,23 +114,18 @@ class ProgressWindowTest : public QObject {
     const auto name = [](int i) { return "/tree/f" + std::to_string(i); };
     constexpr int kFiles = 3000;
     for (int i = 1; i <= kFiles; ++i) {
-      host.setProgressPath(name(i));
-      host.setProgressFile(std::to_string(i));
-      host.doEvents();
+      run.host.setProgressPath(name(i));
+      run.host.setProgressFile(std::to_string(i));
+      run.host.doEvents();
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (path->text().toStdString() != name(kFiles) && waited.elapsed() < 5000) {
-      QTest::qWait(10);
-      host.doEvents();
-    }
-    QCOMPARE(path->text().toStdString(), name(kFiles));
+    // The latest text shows at a round of events of the run's (the waits between serve none).
+    QTRY_VERIFY_WITH_TIMEOUT((run.host.doEvents(), path->text().toStdString() == name(kFiles)), 5000);
     QCOMPARE(file->text(), QString::number(kFiles));
 
-    host.setProgressPath("/tree/asked");
-    host.setProgressFile("asked");
+    run.host.setProgressPath("/tree/asked");
+    run.host.setProgressFile("asked");
     answerNextBox("cmd6");
-    (void)host.respond(&form, "O", "A question about the file", "I");
+    (void)run.host.respond(&run.form, "O", "A question about the file", "I");
     QCOMPARE(path->text(), QStringLiteral("/tree/asked"));
     QCOMPARE(file->text(), QStringLiteral("asked"));
 
@@ -145,13 +133,10 @@ class ProgressWindowTest : public QObject {
     QTimer::singleShot(0, progress, [progress] { progress->cmdCancelClick(); });
     answerNextBox("cmd4");
     int files = 0;
-    waited.restart();
-    while (host.isCancel() != core::CancelState::Cancelled && waited.elapsed() < 5000) {
-      host.setProgressPath(name(++files));
-      host.doEvents();
-    }
-    QVERIFY(host.isCancel() == core::CancelState::Cancelled);
-    pipe.finishOperation(&form, core::RefreshMode::None);
+    QTRY_VERIFY_WITH_TIMEOUT((run.host.setProgressPath(name(++files)), run.host.doEvents(),
+                              run.host.isCancel() == core::CancelState::Cancelled),
+                             5000);
+    run.pipe.finishOperation(&run.form, core::RefreshMode::None);
   }
 
   // A count of a million files shows whole, beside the percentage and not over it; a short one
