@@ -80,9 +80,10 @@ class FileRewrite {
         m_(options_.messages), session_(options.session ? &options.session->shared() : nullptr) {}
 
   RewriteResult run() {
-    if (!openOriginal() || !writeContents()) return result_;
-    if (!transform_.changed()) return leave(RewriteOutcome::Unchanged);
+    if (!openOriginal()) return result_;
     trashWanted_ = trashWanted();
+    if (!writeContents()) return result_;
+    if (!transform_.changed()) return leave(RewriteOutcome::Unchanged);
     if (session_ && session_->batched()) return holdForBatch();
     if (!readyWithMetadata() || !checkUnchanged()) return result_;
     rememberDosAttributes();
@@ -201,6 +202,7 @@ class FileRewrite {
     std::string ownIn, ownProduced;
     std::string& in = session_ ? session_->in : ownIn;
     std::string& produced = session_ ? session_->produced : ownProduced;
+    bool writingBack = false;
     for (std::uint64_t j = 1; j <= plan.count; ++j) {
       const std::uint64_t offset = (j - 1) * pieceSize;
       const int err = original_.read(offset, j == plan.count ? plan.lastLength : pieceSize, in);
@@ -208,6 +210,13 @@ class FileRewrite {
       if (err != 0) return readFailed();
       produced.clear();
       transform_.piece(in, offset, produced);
+      // New contents whose original goes nowhere are synced before their rename: once they differ
+      // from it (contents that stay the same are never written out), the disk starts on them
+      // while the rest is still being made.
+      if (!trashWanted_ && !writingBack && produced != in) {
+        out_.writeBackAsWritten();
+        writingBack = true;
+      }
       if (const int e = out_.write(produced); e != 0) return writeFailed(e);
       newSize_ += produced.size();
       step(RewriteStep::PieceWritten);

@@ -281,7 +281,23 @@ int ReplacementFile::write(std::string_view data) {
   if (fd_ < 0) return EBADF;
   if (data.empty()) return 0;
   synced_ = false;
-  if (!keepHoles_) return writeFully(fd_, data);
+  end_ += data.size();
+  const int err = keepHoles_ ? writeKeepingHoles(data) : writeFully(fd_, data);
+  if (err == 0 && writeBackAsWritten_) startWritebackOfWritten();
+  return err;
+}
+
+void ReplacementFile::startWritebackOfWritten() {
+  // What write has finished: all it was given, less a block it has not finished yet.
+  const std::uint64_t done = end_ - pending_.size();
+  if (done - writebackFrom_ < kWritebackStep) return;
+  // Only a head start, never waited for: the sync before the commit tells any error.
+  (void)::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(done - writebackFrom_),
+                          SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ = done;
+}
+
+int ReplacementFile::writeKeepingHoles(std::string_view data) {
   // Only whole blocks can stay holes: a block that one write leaves unfinished waits for the next.
   if (!pending_.empty()) {
     const std::size_t take = std::min(data.size(), kHoleBlock - pending_.size());

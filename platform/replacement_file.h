@@ -127,6 +127,12 @@ class ReplacementFile {
   int keepMetadataOf(int sourceFd);
   // Makes write leave zero blocks as holes (for the new contents of a sparse file).
   void keepHoles() { keepHoles_ = true; }
+  // For contents that are synced before their commit: write starts their writeback every
+  // kWritebackStep bytes, without waiting, so that the disk writes while the rest is still being
+  // made and the sync at the end waits only for the last of them (a large file otherwise waits for
+  // all of it there). Not for contents that may never need the disk: it writes them sooner.
+  void writeBackAsWritten() { writeBackAsWritten_ = true; }
+  static constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
   int keepMetadataOf(const std::string& sourcePath);
   // Flushes the contents to the disk (commit does it when not done yet). The file stays open, and
   // locked, until commit or discard. 0 or errno (a full disk may show here first).
@@ -212,6 +218,11 @@ class ReplacementFile {
   bool holeAtEnd_ = false;    // the last bytes written were skipped as a hole: the size is set at sync
   std::uint64_t written_ = 0;  // bytes written (or skipped) by write, whole blocks until settled
   std::string pending_;        // the start of a block that write has not finished yet
+  bool writeBackAsWritten_ = false;
+  std::uint64_t end_ = 0;          // bytes write has been given (holes and unfinished blocks too)
+  std::uint64_t writebackFrom_ = 0;  // where writeBackAsWritten's next range starts
+  void startWritebackOfWritten();
+  int writeKeepingHoles(std::string_view data);
   int writeBlocks(std::string_view blocks);
   int settleHoles();
 };
