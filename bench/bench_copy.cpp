@@ -14,7 +14,8 @@
 // 1.2), and a tree shaped like a real one (bench_real_tree.h: 10,000 files of every size in 850
 // folders, about 155 MB) against `cp -r`, on the workspace's file system (goal 1.5) and on a
 // fresh journaled ext4 in a loop file when the benchmark may mount one (goal 1.2; else a note
-// line), each quiet and again beside four busy processes (`_loaded_copy`, goal 1.2 on both).
+// line), each quiet and again beside four busy processes (`_loaded_copy`, goal 1.2 on both); with
+// each, the fewest files a turn of ours had copied ahead by its workers (`_fewest_ahead`).
 // Usage: bench_copy [folder] (default: a temporary folder, removed at the end; it needs about
 // 3 GB of disk and 1 GB of /dev/shm).
 #include "bench/bench_load.h"
@@ -105,6 +106,10 @@ bool sameFiles(const std::vector<fs::path>& a, const fs::path& b) {
   return count == static_cast<std::size_t>(std::distance(fs::directory_iterator(b), fs::directory_iterator()));
 }
 
+// The fewest files a turn of ours copied ahead since the last reset (-1: none yet): a loaded
+// turn that copied fewer ahead than the quiet ones tells where its time went.
+long long fewestAhead = -1;
+
 // One run of the tool over folder's files into target, as the window starts it; with tree, the
 // folders below too, each file into its folder's place under target.
 int runOurs(const fs::path& folder, const fs::path& target, CopyMode mode, bool tree = false) {
@@ -119,6 +124,7 @@ int runOurs(const fs::path& folder, const fs::path& target, CopyMode mode, bool 
   // BENCH_COPY_WORKERS=n: n threads copy ahead (0: each file in its turn), to compare the two.
   if (const char* workers = std::getenv("BENCH_COPY_WORKERS")) options.copyAheadWorkers = std::atoi(workers);
   const tools::file_ops::CopyJobResult r = tools::file_ops::runCopyJob(pipe, nullptr, options, messages());
+  fewestAhead = fewestAhead < 0 ? r.copiedAhead : std::min(fewestAhead, r.copiedAhead);
   if (std::getenv("BENCH_PROFILE") != nullptr)
     std::fprintf(stderr, "profile: %lld files, %lld of them copied ahead\n", static_cast<long long>(r.outcome.done),
                  r.copiedAhead);
@@ -222,11 +228,13 @@ void realTree(const fs::path& folder, const std::string& label) {
       load.emplace(kLoadProcesses);
       bench::printLine(name + "_load_processes", load->processes(), "processes");
     }
+    fewestAhead = -1;
     const bench::TurnTimes t = bench::alternatingMedians(
         5, fresh(ours), [&] { done = runOurs(tree, ours, CopyMode::Copy, true); }, fresh(peer),
         [&] { shell("cp -r " + quoted(tree) + " " + quoted(peer)); });
     load.reset();
     bench::printCompared(name, t);
+    bench::printLine(name + "_fewest_ahead", static_cast<double>(fewestAhead), "files");
     const bool same = done == made.files && treeContents(ours) == source && treeContents(peer) == source;
     bench::printLine(name + "_same_result", same ? 1 : 0, "bool");
   }
