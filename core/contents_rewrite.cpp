@@ -203,22 +203,44 @@ class FileRewrite {
     std::string& in = session_ ? session_->in : ownIn;
     std::string& produced = session_ ? session_->produced : ownProduced;
     bool writingBack = false;
-    for (std::uint64_t j = 1; j <= plan.count; ++j) {
-      const std::uint64_t offset = (j - 1) * pieceSize;
-      const int err = original_.read(offset, j == plan.count ? plan.lastLength : pieceSize, in);
-      if (err == ENODATA) return changedWhileRead();
-      if (err != 0) return readFailed();
-      produced.clear();
-      transform_.piece(in, offset, produced);
-      // New contents whose original goes nowhere are synced before their rename: once they differ
-      // from it (contents that stay the same are never written out), the disk starts on them
-      // while the rest is still being made.
-      if (!trashWanted_ && !writingBack && produced != in) {
+    // New contents whose original goes nowhere are synced before their rename: once they differ
+    // from it (contents that stay the same are never written out), the disk starts on them while
+    // the rest is still being made.
+    const auto differ = [&](bool different) {
+      if (!trashWanted_ && !writingBack && different) {
         out_.writeBackAsWritten();
         writingBack = true;
       }
-      if (const int e = out_.write(produced); e != 0) return writeFailed(e);
-      newSize_ += produced.size();
+    };
+    // Bytes the transform passes through as they are, copied by the kernel: never through this
+    // process's memory. Not where holes must stay holes (the kernel's copy would fill them), and
+    // the usual way from the first copy that fails (it tells which side failed).
+    bool byKernel = !original_.sparse();
+    for (std::uint64_t j = 1; j <= plan.count; ++j) {
+      std::uint64_t offset = (j - 1) * pieceSize;
+      std::uint64_t length = j == plan.count ? plan.lastLength : pieceSize;
+      bool passed = false;  // the piece's first bytes were copied by the kernel
+      if (const std::uint64_t through = byKernel ? std::min(transform_.passesThrough(offset, length), length) : 0) {
+        differ(transform_.changed());
+        std::uint64_t copied = 0;
+        const int err = out_.copyFrom(original_.fd(), offset, through, &copied);
+        if (err == ENODATA) return changedWhileRead();
+        byKernel = err == 0;
+        newSize_ += copied;
+        offset += copied;
+        length -= copied;
+        passed = copied > 0;
+      }
+      if (length > 0 || !passed) {  // an empty file is one empty piece
+        const int err = original_.read(offset, length, in);
+        if (err == ENODATA) return changedWhileRead();
+        if (err != 0) return readFailed();
+        produced.clear();
+        transform_.piece(in, offset, produced);
+        differ(produced != in);
+        if (const int e = out_.write(produced); e != 0) return writeFailed(e);
+        newSize_ += produced.size();
+      }
       step(RewriteStep::PieceWritten);
       // Reporting progress yields to pending events: the one yield of the piece, after which
       // Cancel or Skip ends the file.

@@ -81,6 +81,16 @@ class ContentTransform {
   // After finish(): false when the output equals the input, so that the file is left as it is
   // (no temporary file kept, nothing to the trash, its times unchanged).
   [[nodiscard]] virtual bool changed() const { return true; }
+  // Before each piece (length bytes from offset): how many of its first bytes would go to the
+  // output as they are, with nothing before them. The rewrite may then copy those by the kernel
+  // without reading them, and gives piece() only the rest, at its own offset; so the transform's
+  // state must be as after those bytes either way. One that passes bytes through knows by then
+  // what changed() says. 0 by default: every byte goes through piece().
+  virtual std::uint64_t passesThrough(std::uint64_t offset, std::uint64_t length) {
+    (void)offset;
+    (void)length;
+    return 0;
+  }
 };
 
 // Numbers of the tool's own messages (its form's table) in the rewrite's result lines; 0 leaves

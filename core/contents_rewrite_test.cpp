@@ -48,13 +48,18 @@ class Upper : public ContentTransform {
   void piece(std::string_view in, std::uint64_t offset, std::string& out) override {
     pieces.push_back({offset, in.size()});
     if (onPiece) onPiece(pieces.size());
-    for (char c : in) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (std::size_t i = 0; i < in.size(); ++i)
+      out += offset + i < asIs ? in[i] : static_cast<char>(std::toupper(static_cast<unsigned char>(in[i])));
   }
   [[nodiscard]] bool changed() const override { return changes; }
+  std::uint64_t passesThrough(std::uint64_t offset, std::uint64_t length) override {
+    return offset < asIs ? std::min(length, asIs - offset) : 0;
+  }
 
   std::vector<std::pair<std::uint64_t, std::size_t>> pieces;  // offset, length
   std::function<void(std::size_t)> onPiece;                   // after the n-th piece was handed in
   bool changes = true;
+  std::uint64_t asIs = 0;  // the first bytes, kept as they are: the rewrite may copy them unread
   std::uint64_t size = 0;  // as begin() was told
 };
 
@@ -156,6 +161,45 @@ TEST_F(RewriteTest, PiecesCoverTheFileAndItsNewContentsReplaceItWhole) {
   for (std::size_t i = 0; i < cases.size(); ++i) done += root_ + "f.txt\r\n";
   EXPECT_EQ(pipe_.resultsText().readBack(), done);
   EXPECT_EQ(logged(), "");
+}
+
+// The bytes a transform passes through as they are reach the new contents without going through
+// it: it sees only the rest of each piece, at its own offset; one piece for each yield all the same.
+TEST_F(RewriteTest, BytesPassedThroughAsTheyAreAreCopiedAndTheTransformSeesTheRest) {
+  struct Case {
+    std::uint64_t asIs;
+    std::vector<std::pair<std::uint64_t, std::size_t>> pieces;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {0, {{0, 4}, {4, 4}, {8, 3}}, "ABCDEFGHIJK"},
+      {6, {{6, 2}, {8, 3}}, "abcdefGHIJK"},  // one piece in part
+      {11, {}, "abcdefghijk"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = makeFile("f.txt", "abcdefghijk");
+    Upper upper;
+    upper.asIs = c.asIs;
+    const int yieldsBefore = host_.yields;
+    EXPECT_EQ(rewrite(file, upper, {.pieceSize = 4}).outcome, RewriteOutcome::Rewritten) << c.asIs;
+    EXPECT_EQ(upper.pieces, c.pieces) << c.asIs;
+    EXPECT_EQ(host_.yields - yieldsBefore, 3) << c.asIs;
+    EXPECT_EQ(readAll(file), c.after) << c.asIs;
+    EXPECT_EQ(names(), std::vector<std::string>{"f.txt"}) << c.asIs;
+  }
+  // A file cut short while its bytes are copied unread is left as the other writer left it.
+  const std::string file = makeFile("f.txt", "abcdefghijk");
+  const std::string before = logged();
+  Upper upper;
+  upper.asIs = 11;
+  bool cut = false;
+  const auto cutShort = [&](RewriteStep s) {
+    if (s == RewriteStep::PieceWritten && !std::exchange(cut, true)) ASSERT_EQ(::truncate(file.c_str(), 2), 0);
+  };
+  EXPECT_EQ(rewrite(file, upper, {.pieceSize = 4, .onStep = cutShort}).outcome, RewriteOutcome::Skipped);
+  EXPECT_EQ(readAll(file), "ab");
+  EXPECT_EQ(names(), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(logged().substr(before.size()), "{131}" + file + "\r\n");
 }
 
 TEST_F(RewriteTest, PiecePlansUseSixtyFourBitSizes) {

@@ -287,6 +287,25 @@ int ReplacementFile::write(std::string_view data) {
   return err;
 }
 
+int ReplacementFile::copyFrom(int sourceFd, std::uint64_t offset, std::uint64_t length, std::uint64_t* copied) {
+  *copied = 0;
+  if (fd_ < 0) return EBADF;
+  if (keepHoles_) return ENOTSUP;
+  synced_ = false;
+  while (*copied < length) {
+    auto from = static_cast<loff_t>(offset + *copied);
+    const ssize_t n =
+        ::copy_file_range(sourceFd, &from, fd_, nullptr, static_cast<std::size_t>(length - *copied), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENODATA;
+    *copied += static_cast<std::uint64_t>(n);
+    end_ += static_cast<std::uint64_t>(n);
+    if (writeBackAsWritten_) startWritebackOfWritten();
+  }
+  return 0;
+}
+
 void ReplacementFile::startWritebackOfWritten() {
   // What write has finished: all it was given, less a block it has not finished yet.
   const std::uint64_t done = end_ - pending_.size();

@@ -119,6 +119,13 @@ class ReplacementFile {
   // Appends data. 0 or errno (ENOSPC on a full disk, EBADF when not created).
   // With keepHoles, whole blocks of zero bytes become holes, as in the sparse file being replaced.
   int write(std::string_view data);
+  // Appends length bytes of the open regular file sourceFd from its 0-based offset, copied by the
+  // kernel (never through this process's memory); *copied says how many went. 0; ENODATA when
+  // the source ends before offset + length (it shrank); ENOTSUP for new contents that keep holes
+  // (the copy would fill them); else the error that stopped the kernel's copy (no such copy
+  // between these files, a full disk, a failed read: the caller goes on the usual way from
+  // *copied, which tells which side failed).
+  int copyFrom(int sourceFd, std::uint64_t offset, std::uint64_t length, std::uint64_t* copied);
   // Gives the temporary file the extended attributes, owner and permission bits of the open
   // regular file sourceFd (or of sourcePath, a symlink not followed). The owner is kept only where
   // the system allows it, and attributes of namespaces a user may not write (security labels) are

@@ -60,6 +60,10 @@ void TrimStartTransform::piece(std::string_view in, std::uint64_t, std::string& 
   }
 }
 
+std::uint64_t TrimStartTransform::passesThrough(std::uint64_t, std::uint64_t length) {
+  return remaining_ == 0 && held_.empty() ? length : 0;
+}
+
 void TrimStartTransform::finish(std::string& out) {
   if (held_.empty()) return;
   const std::string rest = std::move(held_);
@@ -113,6 +117,10 @@ EndCut findEndCut(std::uint64_t size, const ContentTrim& trim, std::uint64_t pie
 }
 
 void TrimEndTransform::begin(std::uint64_t) { stale_ = stillAsScanned_ && !stillAsScanned_(); }
+
+std::uint64_t TrimEndTransform::passesThrough(std::uint64_t offset, std::uint64_t length) {
+  return stale_ || offset >= keep_ ? 0 : std::min(length, keep_ - offset);
+}
 
 void TrimEndTransform::piece(std::string_view in, std::uint64_t offset, std::string& out) {
   if (stale_) {

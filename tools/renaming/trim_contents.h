@@ -44,6 +44,8 @@ class TrimStartTransform : public core::ContentTransform {
   void begin(std::uint64_t size) override;
   void piece(std::string_view in, std::uint64_t offset, std::string& out) override;
   void finish(std::string& out) override;
+  // Once the start is dropped, every byte after it.
+  std::uint64_t passesThrough(std::uint64_t offset, std::uint64_t length) override;
 
  private:
   void skipCharacters(std::string_view text, bool last, std::string& out);
@@ -81,6 +83,8 @@ class TrimEndTransform : public core::ContentTransform {
   void begin(std::uint64_t size) override;
   void piece(std::string_view in, std::uint64_t offset, std::string& out) override;
   [[nodiscard]] bool changed() const override { return !stale_; }
+  // The bytes before the cut (none when stale: the file is left as it is).
+  std::uint64_t passesThrough(std::uint64_t offset, std::uint64_t length) override;
   [[nodiscard]] bool stale() const { return stale_; }
 
  private:
