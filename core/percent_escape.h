@@ -13,16 +13,18 @@ template <class Pred>
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (mustEscape(c)) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += ch;
-    }
+  // The bytes between two escaped ones go in at once (most texts have none to escape).
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!mustEscape(c)) continue;
+    out.append(text.substr(from, i - from));
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+    from = i + 1;
   }
+  out.append(text.substr(from));
   return out;
 }
 
