@@ -15,7 +15,7 @@ namespace {
 
 // A run gives the path and number of every file it comes to and yields to the window after each.
 // A window that took each text and served its events each time would repaint itself for every
-// file: ten thousand small files searched took fifteen times as long in the window as the search
+// file: ten thousand small files searched took about twenty times as long in the window as the search
 // itself. Texts change at a pace one can read and events are served at a pace the eye cannot
 // tell from every file, as the main window's listing does; Cancel and Skip act within the pace.
 constexpr qint64 kEventPace = 20;  // milliseconds
