@@ -194,7 +194,9 @@ TEST_F(RewriteTest, BytesPassedThroughAsTheyAreAreCopiedAndTheTransformSeesTheRe
   upper.asIs = 11;
   bool cut = false;
   const auto cutShort = [&](RewriteStep s) {
-    if (s == RewriteStep::PieceWritten && !std::exchange(cut, true)) ASSERT_EQ(::truncate(file.c_str(), 2), 0);
+    if (s == RewriteStep::PieceWritten && !std::exchange(cut, true)) {
+      ASSERT_EQ(::truncate(file.c_str(), 2), 0);
+    }
   };
   EXPECT_EQ(rewrite(file, upper, {.pieceSize = 4, .onStep = cutShort}).outcome, RewriteOutcome::Skipped);
   EXPECT_EQ(readAll(file), "ab");
