@@ -281,10 +281,11 @@ int ReplacementFile::write(std::string_view data) {
   if (fd_ < 0) return EBADF;
   if (data.empty()) return 0;
   synced_ = false;
-  end_ += data.size();
   const int err = keepHoles_ ? writeKeepingHoles(data) : writeFully(fd_, data);
-  if (err == 0 && writeBackAsWritten_) startWritebackOfWritten();
-  return err;
+  if (err != 0) return err;
+  if (!keepHoles_) written_ += data.size();
+  if (writeBackAsWritten_) startWritebackOfWritten();
+  return 0;
 }
 
 int ReplacementFile::copyFrom(int sourceFd, std::uint64_t offset, std::uint64_t length, std::uint64_t* copied) {
@@ -300,20 +301,18 @@ int ReplacementFile::copyFrom(int sourceFd, std::uint64_t offset, std::uint64_t 
     if (n < 0) return errno;
     if (n == 0) return ENODATA;
     *copied += static_cast<std::uint64_t>(n);
-    end_ += static_cast<std::uint64_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
     if (writeBackAsWritten_) startWritebackOfWritten();
   }
   return 0;
 }
 
 void ReplacementFile::startWritebackOfWritten() {
-  // What write has finished: all it was given, less a block it has not finished yet.
-  const std::uint64_t done = end_ - pending_.size();
-  if (done - writebackFrom_ < kWritebackStep) return;
+  if (written_ - writebackFrom_ < kWritebackStep) return;
   // Only a head start, never waited for: the sync before the commit tells any error.
-  (void)::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(done - writebackFrom_),
+  (void)::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(written_ - writebackFrom_),
                           SYNC_FILE_RANGE_WRITE);
-  writebackFrom_ = done;
+  writebackFrom_ = written_;
 }
 
 int ReplacementFile::writeKeepingHoles(std::string_view data) {

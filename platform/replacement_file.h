@@ -223,10 +223,11 @@ class ReplacementFile {
   bool exchanged_ = false;  // commitExchanging swapped the names: the old file is under tmpName_
   bool keepHoles_ = false;
   bool holeAtEnd_ = false;    // the last bytes written were skipped as a hole: the size is set at sync
-  std::uint64_t written_ = 0;  // bytes written (or skipped) by write, whole blocks until settled
+  // Bytes in the file: written (or skipped as holes) by write, or copied by copyFrom; with
+  // keepHoles, whole blocks until settled.
+  std::uint64_t written_ = 0;
   std::string pending_;        // the start of a block that write has not finished yet
   bool writeBackAsWritten_ = false;
-  std::uint64_t end_ = 0;          // bytes write has been given (holes and unfinished blocks too)
   std::uint64_t writebackFrom_ = 0;  // where writeBackAsWritten's next range starts
   void startWritebackOfWritten();
   int writeKeepingHoles(std::string_view data);
