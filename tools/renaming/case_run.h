@@ -40,7 +40,11 @@ struct CaseRunOptions {
   std::string folder{};            // "": the main window's folder
   bool withSubfolders = false;     // the main window's include-subfolders box
   bool withHidden = false;         // the main window's include-hidden box
-  std::uint64_t pieceSize = 1000000;  // bytes per piece of a contents rewrite (the state carries over)
+  // Bytes per piece of a contents rewrite (the state carries over). Small enough that the piece
+  // read, its conversion and the write stay in the processor's nearest caches: with pieces of a
+  // megabyte every byte went through memory three times more, which on a machine whose memory is
+  // busy made a large file take half again as long.
+  std::uint64_t pieceSize = 16384;
 };
 
 // The numbers of the case changer's own messages (its form table).
